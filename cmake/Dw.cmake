@@ -1,0 +1,44 @@
+# Shared build helpers for every folder of the project.
+
+# Warnings for our own targets.
+function(dw_target_options target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+        -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual)
+    if(DW_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# dw_library(<name> [STATIC|SHARED|INTERFACE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A library whose public headers live under <folder>/include.
+function(dw_library name)
+    cmake_parse_arguments(L "STATIC;SHARED;INTERFACE" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    if(L_INTERFACE)
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+        target_link_libraries(${name} INTERFACE ${L_PUBLIC_LIBS})
+        return()
+    endif()
+    set(kind STATIC)
+    if(L_SHARED)
+        set(kind SHARED)
+    endif()
+    add_library(${name} ${kind} ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+    dw_target_options(${name})
+endfunction()
+
+# dw_test(<name> SOURCES ... [LIBS ...] [ENV var=value ...])
+# A GoogleTest executable; each TEST is its own CTest entry.
+function(dw_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        DW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DW_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        DW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    dw_target_options(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+        PROPERTIES ENVIRONMENT "${T_ENV}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the wizard, lays out the program folder and starts it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build" -G Ninja
+cmake --build "$root/build" -j "$(nproc)"
+exec "$root/build/program/DW98_32" "$@"
