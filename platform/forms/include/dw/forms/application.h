@@ -1,0 +1,191 @@
+#pragma once
+// The application object: the forms it knows, the focus, message boxes, DoEvents, timers,
+// the screen and the end of the program. It talks to one backend (the real window system
+// or the headless test backend) through the Backend interface.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dw/forms/constants.h"
+#include "dw/forms/control.h"
+#include "dw/forms/form.h"
+
+namespace dw {
+class Clock;
+}
+
+namespace dw::forms {
+
+/// What the wizard asked a message box to show.
+struct MsgBoxRequest {
+    std::string prompt;     // single carriage returns are line breaks
+    int buttons = vbOKOnly; // buttons + icon + default button
+    std::string title;
+    std::string helpFile;
+    int helpContext = 0;
+
+    int buttonSet() const { return buttons & 7; }
+    int icon() const { return buttons & 0x70; }
+    /// 0, 1 or 2: which button is the default.
+    int defaultButton() const { return (buttons >> 8) & 3; }
+};
+
+/// The window system seen from the model. Every call is on the user-interface thread.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    /// A form was loaded (create its window and the controls' widgets) or unloaded.
+    virtual void formLoaded(Form& form) = 0;
+    virtual void formUnloaded(Form& form) = 0;
+    /// A form's own property changed (caption, geometry, visibility, state, pointer, ...).
+    virtual void formChanged(Form& form) = 0;
+    virtual void controlChanged(Control& control, Prop what) = 0;
+    virtual void menuChanged(Menu& menu) = 0;
+    virtual void focusChanged(Control* control) = 0;
+    virtual void timerChanged(Timer& timer) = 0;
+
+    /// Runs window messages until the form is no longer shown modally.
+    virtual void runModal(Form& form) = 0;
+    /// Shows a message box and returns the answer (vbOK, vbYes, ...).
+    virtual int msgBox(const MsgBoxRequest& request) = 0;
+    /// Runs pending window messages once.
+    virtual void doEvents() = 0;
+    /// Opens a help topic.
+    virtual void showHelp(const std::string& helpFile, int context) = 0;
+
+    virtual int textWidth(const Font& font, const std::string& text) = 0;
+    virtual int textHeight(const Font& font) = 0;
+    /// Screen size in twips and twips per pixel.
+    virtual int screenWidth() = 0;
+    virtual int screenHeight() = 0;
+    virtual int twipsPerPixel() = 0;
+    /// Border and caption sizes, so that forms know their inner size.
+    virtual int frameWidth(const Form& form) = 0;
+    virtual int captionHeight(const Form& form) = 0;
+    virtual void screenPointerChanged(int pointer) = 0;
+
+    /// The program has ended: close everything and leave the event loop.
+    virtual void programEnded() = 0;
+};
+
+/// Thrown to unwind to the event loop when the program ends; never caught by the wizard.
+struct ProgramEnd {};
+
+class Application {
+public:
+    Application(Backend& backend, const Clock& clock);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    ~Application();
+
+    Backend& backend() const { return backend_; }
+    const Clock& clock() const { return clock_; }
+    /// The program's title, the default title of message boxes.
+    const std::string& title() const { return title_; }
+    void setTitle(std::string t) { title_ = std::move(t); }
+    /// The program's help file, opened by F1 on a form.
+    const std::string& helpFile() const { return helpFile_; }
+    void setHelpFile(std::string f) { helpFile_ = std::move(f); }
+
+    // Forms.
+    using FormFactory = std::function<std::unique_ptr<Form>(Application&)>;
+    void registerForm(const std::string& name, FormFactory factory);
+    template <typename F> void registerForm() {
+        registerForm(F::kName, [](Application& a) { return std::make_unique<F>(a); });
+    }
+    /// The form by name, loaded on first use (its Load runs once); raises 424 when no
+    /// form has that name.
+    Form& form(const std::string& name);
+    template <typename F> F& form() { return static_cast<F&>(form(F::kName)); }
+    /// The form when it is loaded, without loading it.
+    Form* loadedForm(const std::string& name) const;
+    bool isLoaded(const std::string& name) const { return loadedForm(name) != nullptr; }
+    /// Loaded forms in the order they were loaded.
+    std::vector<Form*> loadedForms() const;
+    /// Unloads a form when it is loaded; false when QueryUnload or Unload cancelled.
+    bool unload(const std::string& name);
+    /// The main window, when a form of role MdiParent is loaded.
+    Form* mainWindow() const;
+
+    // Focus.
+    Control* focusedControl() const { return focused_; }
+
+    // Screen.
+    int screenWidth() const { return backend_.screenWidth(); }
+    int screenHeight() const { return backend_.screenHeight(); }
+    int twipsPerPixelX() const { return backend_.twipsPerPixel(); }
+    int twipsPerPixelY() const { return backend_.twipsPerPixel(); }
+    int screenMousePointer() const { return screenPointer_; }
+    void setScreenMousePointer(int p);
+    int textWidth(const Font& font, const std::string& text) const {
+        return backend_.textWidth(font, text);
+    }
+
+    /// Shows a message box; an empty title means the program's title.
+    int msgBox(const std::string& prompt, int buttons = vbOKOnly, const std::string& title = {},
+               const std::string& helpFile = {}, int helpContext = 0);
+    /// Lets pending window messages run (the handlers of other controls among them).
+    void doEvents();
+    void showHelp(const std::string& helpFile, int context);
+
+    /// Runs a piece of the program as one event: errors that nobody handled end the
+    /// program, and the end of the program unwinds to here.
+    void dispatch(const std::function<void()>& handler);
+    /// Ends the program: every form is unloaded without asking, and the backend told.
+    [[noreturn]] void end();
+    bool ended() const { return ended_; }
+
+    // What the user does, as a backend reports it. Each runs as one event.
+    void userClick(Control& c);
+    void userDblClick(Control& c);
+    void userClickRow(ListControl& list, int row);
+    void userSetText(TextBox& box, const std::string& text);
+    /// A key pressed on a control: KeyDown (form first with KeyPreview), then the
+    /// control's own handling (list moves, Enter / Escape to default / cancel buttons,
+    /// space on buttons), then KeyPress for keys that make a character.
+    void userKey(Control& c, int keyCode, int shift = 0);
+    /// A typed character on a control (KeyPress, then the text changes in a text box).
+    void userChar(Control& c, char ch);
+    void userFocus(Control& c);
+    void userMenu(Menu& m);
+    /// The user closes a form from its close box (QueryUnload with vbFormControlMenu).
+    void userClose(Form& f);
+    /// F1 on a form: the help topic of the focused control, else of the form.
+    void userHelp(Form& f);
+    void tick(Timer& t);
+
+    // Internal notifications from the model.
+    void notifyFormChanged(Form& f);
+    void notifyControlChanged(Control& c, Prop p);
+    void notifyMenuChanged(Menu& m);
+    void moveFocus(Control* to);
+    void showForm(Form& f, int style);
+    void hideForm(Form& f);
+    bool unloadForm(Form& f, int mode);
+
+private:
+    void throwIfEnded() const;
+    Form& loadForm(const std::string& name);
+
+    Backend& backend_;
+    const Clock& clock_;
+    std::string title_ = "Dayweave 1998";
+    std::string helpFile_;
+    std::map<std::string, FormFactory> factories_;
+    std::vector<std::unique_ptr<Form>> loaded_;
+    std::vector<std::unique_ptr<Form>> unloaded_; // kept until the outermost event ends
+    Control* focused_ = nullptr;
+    int screenPointer_ = 0;
+    int depth_ = 0;
+    bool ending_ = false;
+    bool ended_ = false;
+};
+
+/// Lower-case lookup key of a form name.
+std::string formKey(const std::string& name);
+
+} // namespace dw::forms
