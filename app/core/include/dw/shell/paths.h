@@ -1,0 +1,23 @@
+#pragma once
+// The files of the program folder, fixed at start-up.
+
+#include <filesystem>
+#include <string>
+
+namespace dw::shell {
+
+struct Paths {
+    /// The folder of the executable, or a test's own folder.
+    std::filesystem::path programFolder;
+
+    std::filesystem::path inProgram(const std::string& name) const { return programFolder / name; }
+    std::filesystem::path settingsFile() const { return inProgram("DW98.ini"); }
+    std::filesystem::path selectionsFile() const { return inProgram("DW98.sel"); }
+    std::filesystem::path helpFile() const { return inProgram("Dw98help.hlp"); }
+    std::filesystem::path errorLog() const { return inProgram("DW98ERR.log"); }
+
+    /// The folder of the running executable (/proc/self/exe).
+    static std::filesystem::path executableFolder();
+};
+
+} // namespace dw::shell
