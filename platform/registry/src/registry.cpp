@@ -4,7 +4,11 @@
 #include "dw/runtime/text.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 
 namespace dw::registry {
@@ -281,6 +285,40 @@ bool saveRegistry(const Registry& registry, const std::filesystem::path& file,
         std::filesystem::create_directories(file.parent_path(), ec);
     }
     return files.replace(file, registry.serialize());
+}
+
+bool updateRegistry(const std::filesystem::path& file, const std::function<void(Registry&)>& change,
+                    profile::FileAccess& files) {
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    const std::filesystem::path lockName = file.string() + ".lock";
+    // Closing the descriptor releases the lock, also when `change` throws.
+    struct LockFile {
+        int fd;
+        ~LockFile() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } lock{::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+    if (lock.fd < 0) {
+        return false;
+    }
+    int locked = 0;
+    while ((locked = ::flock(lock.fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    bool ok = false;
+    if (locked == 0) {
+        const std::optional<std::string> text = files.read(file);
+        if (text || !files.exists(file)) {
+            Registry registry = text ? Registry::parse(*text) : Registry();
+            change(registry);
+            ok = files.replace(file, registry.serialize());
+        }
+    }
+    return ok;
 }
 
 // Parsing and writing of the text form live in reg_format.cpp.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace dw::registry {
 namespace {
@@ -224,6 +226,50 @@ TEST(RegistryFile, PathFromTheEnvironmentAndSaveLoad) {
     reg.setValue(Root::LocalMachine, "SOFTWARE\\X", "V", Value::string("v"));
     ASSERT_TRUE(saveRegistry(reg, file));
     EXPECT_EQ(loadRegistry(file).queryValue(Root::LocalMachine, "software\\x", "v")->text(), "v");
+    fs::remove_all(name);
+}
+
+TEST(RegistryFile, ConcurrentUpdatesLoseNothing) {
+    std::string name = (fs::temp_directory_path() / "dw-registry-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    const fs::path file = fs::path(name) / "registry.reg";
+    // Two writers, each in its own process, each adding its own values one update at a time.
+    constexpr int kEach = 40;
+    std::vector<pid_t> children;
+    for (const char* writer : {"A", "B"}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int i = 0; i < kEach; ++i) {
+                ok = updateRegistry(file,
+                                    [&](Registry& reg) {
+                                        reg.setValue(Root::CurrentUser, writer, std::to_string(i),
+                                                     Value::dword(1));
+                                    }) &&
+                     ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const Registry reg = loadRegistry(file);
+    for (const char* writer : {"A", "B"}) {
+        const Key* key = reg.openKey(Root::CurrentUser, writer);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->valueNames().size(), static_cast<std::size_t>(kEach)) << writer;
+    }
+
+    // A registry file that is there but cannot be read is not replaced.
+    const fs::path folder = fs::path(name) / "folder.reg";
+    fs::create_directory(folder);
+    EXPECT_FALSE(updateRegistry(folder, [](Registry&) {}));
+    EXPECT_TRUE(fs::is_directory(folder));
     fs::remove_all(name);
 }
 

@@ -128,6 +128,8 @@ public:
     /// Opens an existing file for reading only; a missing file is an error, never created.
     static Database openReadOnly(const std::filesystem::path& file);
 
+    /// A closed database.
+    Database() = default;
     Database(Database&&) noexcept = default;
     Database& operator=(Database&&) noexcept = default;
     ~Database() = default;

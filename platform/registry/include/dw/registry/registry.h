@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,5 +144,12 @@ Registry loadRegistry(const std::filesystem::path& file,
 /// is then unchanged.
 bool saveRegistry(const Registry& registry, const std::filesystem::path& file,
                   profile::FileAccess& files = profile::systemFileAccess());
+
+/// Read, change and save the file as one step that other processes doing the same wait for
+/// (an exclusive lock on "<file>.lock" beside it), so that two writers never lose each other's
+/// changes. A missing file starts empty; a file that is there but cannot be read is left
+/// alone. False when the lock, the read or the save fails; the file is then unchanged.
+bool updateRegistry(const std::filesystem::path& file, const std::function<void(Registry&)>& change,
+                    profile::FileAccess& files = profile::systemFileAccess());
 
 } // namespace dw::registry
