@@ -8,6 +8,7 @@
 
 #include "dw/automation/provider.h"
 #include "dw/dynlib/dynlib.h"
+#include "dw/registry/registry.h"
 #include "dw/runtime/text.h"
 
 namespace dw::automation {
@@ -138,8 +139,20 @@ ServerResolver ClassRegistry::firstOf(std::vector<ServerResolver> resolvers) {
         };
 }
 
+ServerResolver ClassRegistry::registryResolver(std::filesystem::path registryFile) {
+    return [file = std::move(registryFile)](std::string_view progId) -> std::optional<std::string> {
+        const registry::Registry reg = registry::loadRegistry(file);
+        const auto value = reg.queryValue(registry::Root::ClassesRoot,
+                                          std::string(progId) + "\\InprocServer32", "");
+        if (!value || value->type != registry::type::kString || value->text().empty()) {
+            return std::nullopt;
+        }
+        return value->text();
+    };
+}
+
 ServerResolver ClassRegistry::defaultServerResolver() {
-    return serverBesideProgram();
+    return firstOf({registryResolver(registry::defaultRegistryPath()), serverBesideProgram()});
 }
 
 } // namespace dw::automation

@@ -2,10 +2,13 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "dw/automation/dispatch.h"
 #include "dw/automation/provider.h"
 #include "dw/automation/registry.h"
 #include "dw/automation/variant.h"
+#include "dw/registry/registry.h"
 
 namespace dw::automation {
 namespace {
@@ -142,6 +145,24 @@ TEST(ClassRegistry, LoadsProvidersThroughTheResolver) {
         EXPECT_EQ(errorOf([&] { registry.create(id); }), err::kCantCreateObject) << id;
     }
     EXPECT_EQ(asked.front(), "DW.Counter");
+}
+
+TEST(ClassRegistry, RegistryNamesTheProvider) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("dw_automation_registry_" + std::to_string(::getpid()) + ".reg");
+    ClassRegistry registry(ClassRegistry::registryResolver(file));
+    EXPECT_FALSE(registry.lookup("DW.Counter")) << "no registry file yet";
+    ASSERT_TRUE(registry::updateRegistry(file, [](registry::Registry& reg) {
+        reg.setValue(registry::Root::ClassesRoot, "DW.Counter\\InprocServer32", "",
+                     registry::Value::string(DW_TEST_PROVIDER));
+        reg.setValue(registry::Root::ClassesRoot, "DW.Empty\\InprocServer32", "",
+                     registry::Value::string(""));
+    }));
+    // Read anew at each lookup: the entry written after the registry was made is seen.
+    EXPECT_EQ(registry.lookup("dw.counter")->server, DW_TEST_PROVIDER);
+    EXPECT_EQ(registry.create("DW.Counter")->call("Bump"), Variant(int32_t{1}));
+    EXPECT_FALSE(registry.lookup("DW.Empty"));
+    std::filesystem::remove(file);
 }
 
 TEST(ClassRegistry, ProviderFileNamesAndFolderResolver) {

@@ -1,6 +1,7 @@
 #pragma once
 // Creating late-bound objects from a program id ("AGNSYNC.OBJAGENDA").
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,9 @@ public:
     /// place where the registry lookup (HKEY_CLASSES_ROOT\<ProgID>\InprocServer32) goes in
     /// front, with firstOf({registryResolver, serverBesideProgram()}).
     static ServerResolver defaultServerResolver();
+    /// The default value of HKEY_CLASSES_ROOT\<ProgID>\InprocServer32 in the registry file,
+    /// read anew at each lookup (a stand-in may have registered itself meanwhile).
+    static ServerResolver registryResolver(std::filesystem::path registryFile);
     /// Asks each resolver in turn; the first answer wins.
     static ServerResolver firstOf(std::vector<ServerResolver> resolvers);
     /// Looks for the provider by its file name (providerFileName) in `folders`, in order.
