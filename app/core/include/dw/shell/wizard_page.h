@@ -1,0 +1,28 @@
+#pragma once
+// A page of the wizard: a fixed child window of the main window with the row of Back, Next,
+// Help and Cancel buttons along its foot and the side picture at its left edge.
+
+#include <string>
+
+#include "dw/forms/form.h"
+
+namespace dw::shell {
+
+inline constexpr int kPageWidth = 9135;
+inline constexpr int kPageHeight = 5595;
+
+class WizardPage : public forms::Form {
+public:
+    forms::CommandButton& cmdBack;
+    forms::CommandButton& cmdNext;
+    forms::CommandButton& cmdHelp;
+    forms::CommandButton& cmdCancel;
+    forms::PictureBox& imgPicture;
+
+protected:
+    /// A page with its caption and help context, 9135 x 5595 twips unless given.
+    WizardPage(forms::Application& app, std::string name, std::string caption, int helpContext,
+               int width = kPageWidth, int height = kPageHeight);
+};
+
+} // namespace dw::shell

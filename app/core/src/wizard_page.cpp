@@ -1,0 +1,32 @@
+#include "dw/shell/wizard_page.h"
+
+namespace dw::shell {
+
+namespace {
+constexpr int kButtonTop = 5040;
+constexpr int kButtonWidth = 1335;
+constexpr int kButtonHeight = 375;
+} // namespace
+
+WizardPage::WizardPage(forms::Application& app, std::string name, std::string caption,
+                       int helpContext, int width, int height)
+    : forms::Form(app, std::move(name), forms::FormRole::MdiChild),
+      cmdBack(add<forms::CommandButton>("cmdBack")), cmdNext(add<forms::CommandButton>("cmdNext")),
+      cmdHelp(add<forms::CommandButton>("cmdHelp")),
+      cmdCancel(add<forms::CommandButton>("cmdCancel")),
+      imgPicture(add<forms::PictureBox>("imgPicture")) {
+    setCaption(std::move(caption));
+    move(0, 0, width, height);
+    setHelpContextId(helpContext);
+    cmdBack.setCaption("< &Back");
+    cmdBack.move(1680, kButtonTop, kButtonWidth, kButtonHeight);
+    cmdNext.setCaption("&Next >");
+    cmdNext.move(3120, kButtonTop, kButtonWidth, kButtonHeight);
+    cmdHelp.setCaption("&Help");
+    cmdHelp.move(5400, kButtonTop, kButtonWidth, kButtonHeight);
+    cmdCancel.setCaption("&Cancel");
+    cmdCancel.move(7680, kButtonTop, kButtonWidth, kButtonHeight);
+    imgPicture.move(120, 120, 1440, 4815);
+}
+
+} // namespace dw::shell
