@@ -2,6 +2,7 @@
 // on an Organizer file set up and read back with the stand-in's orgfile command.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,7 +37,8 @@ std::string run(const std::string& command) {
 }
 
 TEST(EndToEnd, WritesARecordFileIntoCalendarAndAnniversarySections) {
-    const fs::path dir = fs::temp_directory_path() / "pagebridge-e2e";
+    const fs::path dir =
+        fs::temp_directory_path() / ("pagebridge-e2e-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string organizer = (dir / "diary.or4").string();

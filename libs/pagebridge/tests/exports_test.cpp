@@ -2,6 +2,7 @@
 // recording fake as the liborgapi32.so that the loader's search path supplies.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +64,8 @@ TEST(Exports, LoadOrgapi32ByNameAtTheFirstCallAndTakeTheirArgumentsInOrder) {
                                         "200(11,0,'C:/diary.or4','secret',3,3)",
                                         "706(22,count=3,zeroed)", "204(22)", "102(11)"}));
 
-    const auto path = std::filesystem::temp_directory_path() / "pagebridge-exports.vlm";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("pagebridge-exports-" + std::to_string(::getpid()) + ".vlm");
     datedrecord::writeFile(path.string(),
                            std::vector<datedrecord::Record>{{"Title^Sport", "Memo", 3, 4, 2026}});
     *fake = fake::State{};

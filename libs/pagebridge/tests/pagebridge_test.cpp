@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -44,7 +45,7 @@ protected:
     void SetUp() override {
         *fake() = fake::State{};
         dir_ = fs::temp_directory_path() /
-               ("pagebridge-" +
+               ("pagebridge-" + std::to_string(::getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);

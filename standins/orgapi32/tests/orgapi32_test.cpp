@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(api().handle, nullptr) << ::dlerror();
         dir_ = fs::temp_directory_path() /
-               ("orgapi32-" +
+               ("orgapi32-" + std::to_string(::getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
