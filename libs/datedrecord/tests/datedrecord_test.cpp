@@ -68,17 +68,29 @@ struct ReadCase {
 
 class ReaderTable : public testing::TestWithParam<ReadCase> {};
 
+// The same table read from memory and from a file on disk.
+Outcome readThroughFile(const std::string& bytes) {
+    const fs::path p =
+        fs::temp_directory_path() / ("dw_datedrecord_case_" + std::to_string(::getpid()) + ".vlm");
+    std::ofstream(p, std::ios::binary) << bytes;
+    Outcome o;
+    o.result = readFile(p.string(), [&](const Record& r) { o.records.push_back(r); });
+    fs::remove(p);
+    return o;
+}
+
 TEST_P(ReaderTable, HandsOverCompleteRecordsAndReportsTheFailure) {
     const ReadCase& c = GetParam();
-    const Outcome o = readAll(c.bytes);
-    EXPECT_EQ(o.records, c.records);
-    EXPECT_EQ(o.result.records, static_cast<int>(c.records.size()));
-    EXPECT_EQ(diagnostics(o.result), c.diagnostics);
-    EXPECT_EQ(o.result.shortMemoTitle, c.shortMemoTitle);
-    EXPECT_EQ(o.result.shortMemoLength, c.shortMemoLength);
-    EXPECT_TRUE(o.result.opened());
-    EXPECT_EQ(o.result.hasSummary(), !c.diagnostics.empty());
-    EXPECT_EQ(o.result.summaryRecordNumber(), static_cast<int>(c.records.size()) + 2);
+    for (const Outcome& o : {readAll(c.bytes), readThroughFile(c.bytes)}) {
+        EXPECT_EQ(o.records, c.records);
+        EXPECT_EQ(o.result.records, static_cast<int>(c.records.size()));
+        EXPECT_EQ(diagnostics(o.result), c.diagnostics);
+        EXPECT_EQ(o.result.shortMemoTitle, c.shortMemoTitle);
+        EXPECT_EQ(o.result.shortMemoLength, c.shortMemoLength);
+        EXPECT_TRUE(o.result.opened());
+        EXPECT_EQ(o.result.hasSummary(), !c.diagnostics.empty());
+        EXPECT_EQ(o.result.summaryRecordNumber(), static_cast<int>(c.records.size()) + 2);
+    }
 }
 
 const std::string kTwo = encode(kNewYear) + encode(kEaster);

@@ -124,6 +124,20 @@ ServerResolver ClassRegistry::serverBesideProgram() {
     return serverInFolders(std::move(folders));
 }
 
+ServerResolver ClassRegistry::firstOf(std::vector<ServerResolver> resolvers) {
+    return
+        [resolvers = std::move(resolvers)](std::string_view progId) -> std::optional<std::string> {
+            for (const auto& resolve : resolvers) {
+                if (resolve) {
+                    if (auto server = resolve(progId)) {
+                        return server;
+                    }
+                }
+            }
+            return std::nullopt;
+        };
+}
+
 ServerResolver ClassRegistry::defaultServerResolver() {
     return serverBesideProgram();
 }

@@ -154,6 +154,19 @@ TEST(ClassRegistry, ProviderFileNamesAndFolderResolver) {
     EXPECT_EQ(registry.lookup("DW.Counter")->server, (folder / "libdw_counter.so").string());
     EXPECT_EQ(registry.create("DW.Counter")->call(1), Variant(int32_t{1}));
     EXPECT_FALSE(registry.lookup("DW.Absent"));
+
+    // A resolver in front (the registry) wins; the folder search answers what it does not know.
+    ClassRegistry chained(
+        ClassRegistry::firstOf({[](std::string_view id) -> std::optional<std::string> {
+                                    if (equalsNoCase(id, "DW.Other")) {
+                                        return "/registered/libother.so";
+                                    }
+                                    return std::nullopt;
+                                },
+                                ClassRegistry::serverInFolders({folder.string()})}));
+    EXPECT_EQ(chained.lookup("DW.Other")->server, "/registered/libother.so");
+    EXPECT_EQ(chained.lookup("DW.Counter")->server, (folder / "libdw_counter.so").string());
+    EXPECT_FALSE(chained.lookup("DW.Absent"));
     fs::remove_all(folder);
 }
 

@@ -51,5 +51,20 @@ TEST(DynamicLibrary, FailuresAreRunTimeErrors) {
     fs::remove(bogus);
 }
 
+TEST(LibraryFunction, BindsAtTheFirstCallAndRetriesAfterAFailure) {
+    auto lib = std::make_shared<DynamicLibrary>(kName, std::vector<std::string>{kFolder});
+    LibraryFunction<int()> answer(lib, "dwTestAnswer");
+    EXPECT_FALSE(lib->loaded());
+    EXPECT_EQ(answer(), 42);
+    EXPECT_TRUE(answer.bound());
+
+    auto missing =
+        std::make_shared<DynamicLibrary>(kName, std::vector<std::string>{"/nonexistent"});
+    LibraryFunction<int()> absent(missing, "dwTestAnswer");
+    EXPECT_EQ(errorOf([&] { absent(); }), err::kFileNotFound);
+    EXPECT_EQ(errorOf([&] { absent(); }), err::kFileNotFound);
+    EXPECT_FALSE(absent.bound());
+}
+
 } // namespace
 } // namespace dw

@@ -52,8 +52,12 @@ public:
     /// A new object of the class. Raises 429 when it cannot be created.
     DispatchPtr create(std::string_view progId);
 
-    /// The resolver a registry gets when none is given: serverBesideProgram().
+    /// The resolver a registry gets when none is given: serverBesideProgram(). This is the one
+    /// place where the registry lookup (HKEY_CLASSES_ROOT\<ProgID>\InprocServer32) goes in
+    /// front, with firstOf({registryResolver, serverBesideProgram()}).
     static ServerResolver defaultServerResolver();
+    /// Asks each resolver in turn; the first answer wins.
+    static ServerResolver firstOf(std::vector<ServerResolver> resolvers);
     /// Looks for the provider by its file name (providerFileName) in `folders`, in order.
     static ServerResolver serverInFolders(std::vector<std::string> folders);
     /// serverInFolders with the folder of the running executable (the program folder) and the

@@ -63,4 +63,28 @@ private:
     bool keep_ = false;
 };
 
+/// A function of a shared library bound at its first call, like a declared library routine:
+/// neither the library nor the symbol is looked up before the call, and a failure to find
+/// either raises at the call (53, 48, 453) and is tried again at the next.
+template <typename Signature> class LibraryFunction;
+
+template <typename R, typename... Args> class LibraryFunction<R(Args...)> {
+public:
+    LibraryFunction(std::shared_ptr<DynamicLibrary> library, std::string name)
+        : library_(std::move(library)), name_(std::move(name)) {}
+
+    R operator()(Args... args) {
+        if (function_ == nullptr) {
+            function_ = library_->function<R(Args...)>(name_);
+        }
+        return function_(args...);
+    }
+    bool bound() const { return function_ != nullptr; }
+
+private:
+    std::shared_ptr<DynamicLibrary> library_;
+    std::string name_;
+    R (*function_)(Args...) = nullptr;
+};
+
 } // namespace dw

@@ -1,0 +1,17 @@
+# Fails unless the defined dynamic symbols of LIBRARY are exactly EXPECTED.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(names)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+    list(APPEND names ${name})
+endforeach()
+list(SORT names)
+list(SORT EXPECTED)
+if(NOT names STREQUAL EXPECTED)
+    message(FATAL_ERROR "exports of ${LIBRARY}:\n${out}\nexpected only: ${EXPECTED}")
+endif()
