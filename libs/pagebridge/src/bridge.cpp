@@ -218,13 +218,9 @@ void Session::addRecords(const char* recordFile, int32_t displayHour) {
 
 } // namespace
 
-std::string ordinalName(int ordinal) {
-    return "Ordinal_" + std::to_string(ordinal);
-}
-
 OrgApi resolve(DynamicLibrary& library) {
     auto fn = [&library]<typename F>(F& slot, int ordinal) {
-        slot = reinterpret_cast<F>(library.symbol(ordinalName(ordinal)));
+        slot = reinterpret_cast<F>(library.ordinal(ordinal));
     };
     OrgApi api;
     fn(api.init, 101);

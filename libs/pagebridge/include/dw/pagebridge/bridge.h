@@ -29,8 +29,6 @@ struct OrgApi {
     OrgLastErrorFn lastError = nullptr;          // 821
 };
 
-/// The exported name of an ordinal: "Ordinal_101".
-std::string ordinalName(int ordinal);
 /// Every ordinal of `library`, loading it first; raises the library's run-time errors (53, 48,
 /// 453) when it cannot be loaded or lacks an ordinal.
 OrgApi resolve(DynamicLibrary& library);
