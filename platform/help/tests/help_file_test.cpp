@@ -58,7 +58,9 @@ struct BrokenCase {
     std::string diagnostic;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BrokenHelpFileTest : public ::testing::TestWithParam<BrokenCase> {};
 
