@@ -1,0 +1,402 @@
+#include "dw/database/database.h"
+
+#include "dw/runtime/convert.h"
+#include "dw/runtime/error.h"
+#include "dw/runtime/text.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dw::database {
+
+namespace {
+
+[[noreturn]] void fail(int32_t number, std::string description) {
+    raise(number, std::move(description));
+}
+
+[[noreturn]] void noCurrentRecord() {
+    fail(err::kNoCurrentRecord, "No current record.");
+}
+
+[[noreturn]] void invalidUseOfNull() {
+    fail(err::kInvalidUseOfNull, "Invalid use of Null");
+}
+
+// The engine's failure as a run-time error. `message` is the engine's text, `sql` the
+// statement (empty when opening), `file` the database file.
+[[noreturn]] void engineError(int code, std::string_view message, std::string_view sql,
+                              const std::filesystem::path& file) {
+    const std::string name = file.string();
+    constexpr std::string_view kNoTable = "no such table: ";
+    if (message.starts_with(kNoTable)) {
+        fail(err::kTableNotFound, "The database engine cannot find the input table or query '" +
+                                      std::string(message.substr(kNoTable.size())) +
+                                      "'. Make sure it exists and that its name is spelled "
+                                      "correctly.");
+    }
+    if (message.starts_with("no such column: ")) {
+        // An unknown name in a query counts as a parameter that was not supplied.
+        fail(err::kTooFewParameters, "Too few parameters. Expected 1.");
+    }
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+        fail(err::kUnrecognizedFormat, "Unrecognized database format '" + name + "'.");
+    case SQLITE_CORRUPT:
+        fail(err::kCorruptDatabase, "Cannot open database '" + name +
+                                        "'. It may not be a database that your application "
+                                        "recognizes, or the file may be corrupt.");
+    case SQLITE_CANTOPEN:
+        fail(err::kCouldNotFindFile, "Could not find file '" + name + "'.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        fail(err::kCannotOpenFile, "The database engine cannot open the file '" + name +
+                                       "'. You need permission to view its data.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        fail(err::kFileInUse, "Could not use '" + name + "'; file already in use.");
+    case SQLITE_READONLY:
+        fail(err::kReadOnly, "Cannot update. Database or object is read-only.");
+    case SQLITE_NOMEM:
+        fail(err::kOutOfMemory, "Out of memory");
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+        fail(err::kDiskOrNetworkError, "Disk or network error.");
+    case SQLITE_ERROR:
+        if (message.find("syntax error") != std::string_view::npos ||
+            message.find("incomplete input") != std::string_view::npos ||
+            message.find("unrecognized token") != std::string_view::npos) {
+            fail(err::kSyntaxError, "Syntax error in query expression '" + std::string(sql) + "'.");
+        }
+        break;
+    default:
+        break;
+    }
+    fail(err::kReservedError,
+         "Reserved error (" + std::to_string(code) + "): " + std::string(message));
+}
+
+struct StatementCloser {
+    void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+bool onlyBlanksOrSemicolons(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n;") == std::string_view::npos;
+}
+
+template <typename Int> Int roundedInto(double value) {
+    // Round half to even, as the original run-time's conversions do.
+    const double r = std::nearbyint(value);
+    if (!(r >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+          r <= static_cast<double>(std::numeric_limits<Int>::max()))) {
+        raise(dw::err::kOverflow);
+    }
+    return static_cast<Int>(r);
+}
+
+template <typename Int> Int integerInto(int64_t value) {
+    if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max()) {
+        raise(dw::err::kOverflow);
+    }
+    return static_cast<Int>(value);
+}
+
+} // namespace
+
+// ---- Field ----
+
+std::string Field::asText() const {
+    switch (kind()) {
+    case Kind::Null:
+        invalidUseOfNull();
+    case Kind::Integer:
+        return std::to_string(std::get<int64_t>(value_));
+    case Kind::Real: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.15G", std::get<double>(value_));
+        return buffer;
+    }
+    case Kind::Text:
+        break;
+    }
+    return std::get<std::string>(value_);
+}
+
+std::string Field::asTextOrEmpty() const {
+    return isNull() ? std::string() : asText();
+}
+
+int32_t Field::asInt() const {
+    switch (kind()) {
+    case Kind::Null:
+        invalidUseOfNull();
+    case Kind::Integer:
+        return integerInto<int32_t>(std::get<int64_t>(value_));
+    case Kind::Real:
+        return roundedInto<int32_t>(std::get<double>(value_));
+    case Kind::Text:
+        break;
+    }
+    return toInt32(std::get<std::string>(value_));
+}
+
+int16_t Field::asInt16() const {
+    switch (kind()) {
+    case Kind::Null:
+        invalidUseOfNull();
+    case Kind::Integer:
+        return integerInto<int16_t>(std::get<int64_t>(value_));
+    case Kind::Real:
+        return roundedInto<int16_t>(std::get<double>(value_));
+    case Kind::Text:
+        break;
+    }
+    return toInt16(std::get<std::string>(value_));
+}
+
+double Field::asDouble() const {
+    switch (kind()) {
+    case Kind::Null:
+        invalidUseOfNull();
+    case Kind::Integer:
+        return static_cast<double>(std::get<int64_t>(value_));
+    case Kind::Real:
+        return std::get<double>(value_);
+    case Kind::Text:
+        break;
+    }
+    return toDouble(std::get<std::string>(value_));
+}
+
+bool Field::asBool() const {
+    if (kind() == Kind::Text) {
+        const std::string_view text = trimBlanks(std::get<std::string>(value_));
+        if (equalsNoCase(text, "true")) {
+            return true;
+        }
+        if (equalsNoCase(text, "false")) {
+            return false;
+        }
+    }
+    return asDouble() != 0;
+}
+
+Date Field::asDate() const {
+    switch (kind()) {
+    case Kind::Null:
+        invalidUseOfNull();
+    case Kind::Integer:
+    case Kind::Real: {
+        // Day numbers count from 1899-12-30, which is 25569 days before 1970-01-01.
+        const double days = std::floor(asDouble());
+        if (!(std::fabs(days) < 1e7)) {
+            raise(dw::err::kTypeMismatch);
+        }
+        return Date::fromDays(static_cast<int64_t>(days) - 25569);
+    }
+    case Kind::Text:
+        break;
+    }
+    const std::optional<Date> date = Date::parseIso(std::get<std::string>(value_));
+    if (!date) {
+        raise(dw::err::kTypeMismatch);
+    }
+    return *date;
+}
+
+// ---- Snapshot ----
+
+void Snapshot::moveTo(std::ptrdiff_t position) {
+    position_ = position;
+    furthest_ = std::max(furthest_, std::min(position, static_cast<std::ptrdiff_t>(rows_) - 1));
+}
+
+void Snapshot::moveFirst() {
+    if (rows_ == 0) {
+        noCurrentRecord();
+    }
+    moveTo(0);
+}
+
+void Snapshot::moveLast() {
+    if (rows_ == 0) {
+        noCurrentRecord();
+    }
+    moveTo(static_cast<std::ptrdiff_t>(rows_) - 1);
+}
+
+void Snapshot::moveNext() {
+    if (eof()) {
+        noCurrentRecord();
+    }
+    moveTo(position_ + 1);
+}
+
+void Snapshot::movePrevious() {
+    if (bof()) {
+        noCurrentRecord();
+    }
+    moveTo(position_ - 1);
+}
+
+int32_t Snapshot::recordCount() const noexcept {
+    return static_cast<int32_t>(furthest_ + 1);
+}
+
+const Field& Snapshot::field(std::size_t column) const {
+    if (bof() || eof()) {
+        noCurrentRecord();
+    }
+    if (column >= columns_.size()) {
+        fail(err::kItemNotFound, "Item not found in this collection.");
+    }
+    return cells_[static_cast<std::size_t>(position_) * columns_.size() + column];
+}
+
+const Field& Snapshot::field(std::string_view name) const {
+    const auto it = columnIndex_.find(lowerAscii(name));
+    if (it == columnIndex_.end()) {
+        fail(err::kItemNotFound, "Item not found in this collection.");
+    }
+    return field(it->second);
+}
+
+// ---- Database ----
+
+void Database::Closer::operator()(sqlite3* db) const noexcept {
+    sqlite3_close_v2(db);
+}
+
+Database Database::openReadOnly(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == EACCES) {
+            engineError(SQLITE_PERM, "", "", file);
+        }
+        fail(err::kCouldNotFindFile, "Could not find file '" + name + "'.");
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fail(err::kNotAValidPath, "'" + name +
+                                      "' is not a valid path. Make sure that the path "
+                                      "name is spelled correctly.");
+    }
+    if (::access(file.c_str(), R_OK) != 0) {
+        engineError(SQLITE_PERM, "", "", file);
+    }
+    if (st.st_size == 0) {
+        // The engine would take an empty file for an empty database; it holds no dates.
+        engineError(SQLITE_NOTADB, "", "", file);
+    }
+
+    // A relative name gets "./" so the engine can never take it for a "file:" URI.
+    const std::string engineName = file.is_absolute() ? name : "./" + name;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(engineName.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (rc != SQLITE_OK) {
+        if (db == nullptr) {
+            engineError(SQLITE_NOMEM, "", "", file);
+        }
+        engineError(rc, sqlite3_errmsg(db.get()), "", file);
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), 2000);
+    // The engine reads the file's header lazily; make it read now so that a file that is no
+    // database fails here and not at the first query.
+    char* message = nullptr;
+    const int probe = sqlite3_exec(db.get(),
+                                   "PRAGMA query_only = 1; SELECT count(*) FROM "
+                                   "sqlite_master",
+                                   nullptr, nullptr, &message);
+    if (probe != SQLITE_OK) {
+        const std::string text = message ? message : "";
+        sqlite3_free(message);
+        engineError(probe, text, "", file);
+    }
+    return Database(std::move(db), file);
+}
+
+Snapshot Database::openSnapshot(std::string_view sql) const {
+    if (!db_) {
+        fail(err::kObjectInvalid, "Object invalid or no longer set.");
+    }
+    sqlite3* db = db_.get();
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        engineError(SQLITE_TOOBIG, "statement too long", sql, path_);
+    }
+    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+    Statement stmt(raw);
+    if (rc != SQLITE_OK) {
+        engineError(rc, sqlite3_errmsg(db), sql, path_);
+    }
+    if (!stmt) {
+        fail(err::kInvalidStatement, "Invalid SQL statement; expected 'DELETE', 'INSERT', "
+                                     "'PROCEDURE', 'SELECT', or 'UPDATE'.");
+    }
+    const std::size_t used = static_cast<std::size_t>(tail - sql.data());
+    if (!onlyBlanksOrSemicolons(sql.substr(used))) {
+        fail(err::kCharactersAfterEnd, "Characters found after end of SQL statement.");
+    }
+    if (!sqlite3_stmt_readonly(stmt.get())) {
+        fail(err::kReadOnly, "Cannot update. Database or object is read-only.");
+    }
+
+    Snapshot snap;
+    const int columns = sqlite3_column_count(stmt.get());
+    snap.columns_.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        const char* columnName = sqlite3_column_name(stmt.get(), c);
+        snap.columns_.emplace_back(columnName ? columnName : "");
+        // With duplicate names the first column wins.
+        snap.columnIndex_.try_emplace(lowerAscii(snap.columns_.back()),
+                                      static_cast<std::size_t>(c));
+    }
+    for (;;) {
+        const int step = sqlite3_step(stmt.get());
+        if (step == SQLITE_DONE) {
+            break;
+        }
+        if (step != SQLITE_ROW) {
+            engineError(sqlite3_extended_errcode(db), sqlite3_errmsg(db), sql, path_);
+        }
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt.get(), c)) {
+            case SQLITE_INTEGER:
+                snap.cells_.push_back(Field::integer(sqlite3_column_int64(stmt.get(), c)));
+                break;
+            case SQLITE_FLOAT:
+                snap.cells_.push_back(Field::real(sqlite3_column_double(stmt.get(), c)));
+                break;
+            case SQLITE_NULL:
+                snap.cells_.emplace_back();
+                break;
+            default: {
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), c));
+                const int bytes = sqlite3_column_bytes(stmt.get(), c);
+                snap.cells_.push_back(Field::text(
+                    text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string()));
+                break;
+            }
+            }
+        }
+        ++snap.rows_;
+    }
+    snap.cells_.shrink_to_fit();
+    if (snap.rows_ > 0) {
+        snap.moveTo(0);
+    }
+    return snap;
+}
+
+} // namespace dw::database

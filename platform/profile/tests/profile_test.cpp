@@ -1,0 +1,213 @@
+#include "dw/profile/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace dw::profile {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string name = (fs::temp_directory_path() / "dw-profile-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = name;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ProfileRead, FollowsTheWindowsReader) {
+    const std::string longValue(300, 'x');
+    const std::string text = "; comment\r\n"
+                             "Orphan=before any section\r\n"
+                             "[Support]\r\n"
+                             "  High  =  9000  \r\n"
+                             "Name=first\r\n"
+                             "NAME=second\r\n"
+                             "Quoted=\"  kept blanks  \"\r\n"
+                             "Lead=\"open\r\n"
+                             "Trail=close\"\r\n"
+                             "One=\"\r\n"
+                             "Inner=a \"b\" c\r\n"
+                             ";Hidden=comment\r\n"
+                             "Bare\r\n"
+                             "Long=" +
+                             longValue +
+                             "\r\n"
+                             "LongQuoted=\"" +
+                             longValue +
+                             "\"\r\n"
+                             "Ansi=Caf\xE9\r\n"
+                             "[ settings ]\n"
+                             "Regions=1\n"
+                             "[SUPPORT]\n"
+                             "High=1\n"
+                             "OnlyHere=later section\n";
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"support", "HIGH", "9000"},  // names without case, blanks dropped
+        {"Support", "Name", "first"}, // first of duplicate keys
+        {"Support", "Quoted", "  kept blanks  "},
+        {"Support", "Lead", "\"open"}, // quotes dropped only in pairs
+        {"Support", "Trail", "close\""},
+        {"Support", "One", "\""},
+        {"Support", "Inner", "a \"b\" c"},
+        {"Support", "Hidden", ""}, // comments are no keys
+        {";Hidden", "", ""},
+        {"Support", "Bare", ""},
+        {"Support", "Long", longValue.substr(0, 254)},
+        {"Support", "LongQuoted", longValue.substr(0, 254)},
+        {"Support", "Ansi", "Caf\xE9"}, // bytes as they are
+        {"Settings", "Regions", "1"},   // blanks inside brackets, LF ends
+        {"Support", "OnlyHere", ""},    // only the first duplicate section is searched
+        {"", "Orphan", ""},
+        {"Missing", "High", ""},
+        {"Support", "Missing", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lookupValue(text, c.section, c.key), c.expected)
+            << "[" << c.section << "] " << c.key;
+    }
+}
+
+TEST(ProfileRead, MissingFileReadsEmptyAndUtf8ConvertsAtTheBoundary) {
+    TempFolder dir;
+    EXPECT_EQ(ProfileFile(dir.path() / "none.ini").read("Support", "High"), "");
+    EXPECT_EQ(ProfileFile(dir.path()).read("Support", "High"), ""); // a folder is no file
+
+    const fs::path ini = dir.path() / "DW98.ini";
+    writeFile(ini, "[Caf\xE9]\nK=\xC9t\xE9\n");
+    const ProfileFile file(ini);
+    EXPECT_EQ(file.read("Caf\u00e9", "K"), "\u00c9t\u00e9");
+    ASSERT_TRUE(file.write("Caf\u00e9", "K", "\u20ac5"));
+    EXPECT_EQ(readFile(ini), "[Caf\xE9]\nK=\x80"
+                             "5\n");
+}
+
+TEST(ProfileWrite, KeepsEveryOtherLine) {
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"replace keeps comments, order and the file's key spelling",
+         "; settings\n[Support]\nHIGH = 10 ; old\n\n[Other]\nX=1\n", "support", "High",
+         "; settings\n[Support]\nHIGH=9000\n\n[Other]\nX=1\n"},
+        {"new key goes to the end of its section, before the blank line",
+         "[Settings]\nRegions=1\n; last\n\n[Other]\nX=1\n", "Settings", "Run1",
+         "[Settings]\nRegions=1\n; last\nRun1=9000\n\n[Other]\nX=1\n"},
+        {"new section at the end after a blank line", "[A]\nX=1\n", "Support", "High",
+         "[A]\nX=1\n\n[Support]\nHigh=9000\n"},
+        {"CRLF file keeps CRLF", "[A]\r\nX=1\r\n", "A", "Y", "[A]\r\nX=1\r\nY=9000\r\n"},
+        {"last line without line end", "[A]\r\nX=1", "A", "Y", "[A]\r\nX=1\r\nY=9000\r\n"},
+        {"new file", "", "Support", "High", "[Support]\nHigh=9000\n"},
+        {"first of duplicate sections", "[A]\nX=1\n[a]\nY=2\n", "A", "Y",
+         "[A]\nX=1\nY=9000\n[a]\nY=2\n"},
+        {"unknown lines and sections untouched", "junk\n[Zed]\n  odd line \n[A]\nX=1\n", "A", "X",
+         "junk\n[Zed]\n  odd line \n[A]\nX=9000\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ASSERT_TRUE(storeValue(c.before, c.section, c.key, "9000", out)) << c.name;
+        EXPECT_EQ(out, c.after) << c.name;
+        EXPECT_EQ(lookupValue(out, c.section, c.key), "9000") << c.name;
+    }
+}
+
+TEST(ProfileWrite, RefusesWhatAProfileLineCannotHold) {
+    const std::string before = "[A]\nX=1\n";
+    const char* bad[][3] = {{"A", "X", "two\nlines"}, {"A", "X", "cr\r"}, {"A\n", "X", "v"},
+                            {"[A]", "X", "v"},        {"A", "X=Y", "v"},  {"A", "", "v"},
+                            {"", "X", "v"},           {"A", ";X", "v"}};
+    for (const auto& b : bad) {
+        std::string out = "untouched";
+        EXPECT_FALSE(storeValue(before, b[0], b[1], b[2], out)) << b[0] << "|" << b[1];
+        EXPECT_EQ(out, "untouched");
+    }
+}
+
+// Fails the temporary file's write after half of the bytes, as a full disk would.
+class HalfWrite : public SystemFileAccess {
+protected:
+    bool writeTemporary(int fd, std::string_view content) override {
+        SystemFileAccess::writeTemporary(fd, content.substr(0, content.size() / 2));
+        return false;
+    }
+};
+
+TEST(ProfileWrite, FailedWriteLeavesTheOldFileIntact) {
+    TempFolder dir;
+    const fs::path ini = dir.path() / "DW98.ini";
+    const std::string original = "; keep me\n[Settings]\nRegions=524287\nRun1=1\n";
+    writeFile(ini, original);
+
+    HalfWrite failing;
+    EXPECT_FALSE(ProfileFile(ini, failing).write("Settings", "Regions", "3"));
+    EXPECT_EQ(readFile(ini), original);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "the temporary file was left behind";
+
+    // A file that is there but cannot be read is never replaced by a fresh one.
+    const fs::path folder = dir.path() / "folder.ini";
+    fs::create_directory(folder);
+    EXPECT_FALSE(ProfileFile(folder).write("Settings", "Regions", "3"));
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(ProfileWrite, ReplacesTheFileAndKeepsItsMode) {
+    TempFolder dir;
+    const fs::path ini = dir.path() / "DW98.ini";
+    writeFile(ini, "[Settings]\r\nRegions=1\r\n");
+    ASSERT_EQ(::chmod(ini.c_str(), 0640), 0);
+    const ProfileFile file(ini);
+    ASSERT_TRUE(file.write("Settings", "Regions", "524287"));
+    ASSERT_TRUE(file.write("Settings", "Run1", "0"));
+    EXPECT_EQ(readFile(ini), "[Settings]\r\nRegions=524287\r\nRun1=0\r\n");
+    EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const fs::path fresh = dir.path() / "sub" / "new.ini";
+    EXPECT_FALSE(ProfileFile(fresh).write("A", "B", "C")); // its folder does not exist
+    EXPECT_TRUE(ProfileFile(dir.path() / "new.ini").write("A", "B", "C"));
+    EXPECT_EQ(ProfileFile(dir.path() / "new.ini").read("a", "b"), "C");
+}
+
+} // namespace
+} // namespace dw::profile
