@@ -1,0 +1,89 @@
+#include "dw/shell/pages.h"
+
+#include "dw/forms/application.h"
+#include "dw/forms/constants.h"
+#include "dw/shell/state.h"
+
+namespace dw::shell {
+
+namespace {
+constexpr int kPageWidth = 9135;
+constexpr int kPageHeight = 5595;
+constexpr int kFootTop = 5040;
+constexpr int kFootButtonWidth = 1335;
+constexpr int kFootButtonHeight = 375;
+
+forms::CommandButton& footButton(forms::Form& form, const char* name, const char* caption,
+                                 int left) {
+    auto& b = form.add<forms::CommandButton>(name);
+    b.setCaption(caption);
+    b.move(left, kFootTop, kFootButtonWidth, kFootButtonHeight);
+    return b;
+}
+
+forms::Font bold(double size) {
+    forms::Font f;
+    f.size = size;
+    f.bold = true;
+    return f;
+}
+} // namespace
+
+WizardPage::WizardPage(forms::Application& app, std::string name, std::string caption)
+    : Form(app, std::move(name), forms::FormRole::MdiChild),
+      imgPicture(add<forms::PictureBox>("imgPicture")),
+      cmdBack(footButton(*this, "cmdBack", "< &Back", 1680)),
+      cmdNext(footButton(*this, "cmdNext", "&Next >", 3120)),
+      cmdHelp(footButton(*this, "cmdHelp", "&Help", 5400)),
+      cmdCancel(footButton(*this, "cmdCancel", "&Cancel", 7680)) {
+    setCaption(std::move(caption));
+    move(0, 0, kPageWidth, kPageHeight);
+    setBorderStyle(forms::vbFixedDialog);
+    setControlBox(false);
+    setShowInTaskbar(false);
+    imgPicture.move(0, 0, 1575, 4935);
+}
+
+FrmSplash::FrmSplash(forms::Application& app)
+    : Form(app, kName, forms::FormRole::TopLevel), imgPicture(add<forms::PictureBox>("imgPicture")),
+      lblTitle(add<forms::Label>("lblTitle")), lblAppVersion(add<forms::Label>("lblAppVersion")) {
+    move(0, 0, 6075, 3645);
+    setBorderStyle(forms::vbFixedSingle);
+    setControlBox(false);
+    setShowInTaskbar(false);
+    imgPicture.move(240, 240, 1935, 2895);
+    lblTitle.setCaption(std::string(kMainCaption));
+    lblTitle.setFont(bold(18));
+    lblTitle.move(2400, 720, 3375, 495);
+    lblAppVersion.setFont(bold(9.75));
+    lblAppVersion.move(2400, 1560, 3375, 315);
+}
+
+FrmMDIMain::FrmMDIMain(forms::Application& app, std::function<void()> onInstanceTimer)
+    : Form(app, kName, forms::FormRole::MdiParent), tmrInstance(add<forms::Timer>("tmrInstance")) {
+    move(0, 0, 9375, 6315);
+    tmrInstance.setInterval(kInstanceTimerMs);
+    tmrInstance.onTimer = std::move(onInstanceTimer);
+}
+
+FrmPlatform::FrmPlatform(forms::Application& app, ProgramState& state)
+    : WizardPage(app, kName, std::string(kPages[page::kPlatform].caption)),
+      fraPlatform(add<forms::Frame>("fraPlatform")),
+      lblPlatform(add<forms::Label>("lblPlatform", &fraPlatform)) {
+    setFont(bold(8.25));
+    fraPlatform.setCaption("Select platform");
+    fraPlatform.move(1680, 120, 7215, 4755);
+    lblPlatform.move(240, 360, 6735, 1335);
+    for (int k = 0; k < kPlatformSlots; ++k) {
+        auto& opt = add<forms::OptionButton>("optPlatformSelection", k, &fraPlatform);
+        const int left = k < 6 ? kLeftColumn : kRightColumn;
+        opt.move(left, kFirstTop + (k % 6) * kRowStep, 3255, 300);
+        opt.setVisible(false);
+        opt.onClick = [&state, k] {
+            state.chosenPlatformId = state.platformSlots[static_cast<size_t>(k)];
+        };
+        optPlatformSelection[static_cast<size_t>(k)] = &opt;
+    }
+}
+
+} // namespace dw::shell
