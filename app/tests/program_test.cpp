@@ -146,6 +146,9 @@ TEST_F(StartupTest, ShippedSettingsStartOnTheWelcomePage) {
             EXPECT_EQ(splash.mousePointer(), forms::vbHourglass);
             EXPECT_EQ(splash.left(), shell::centredOffset(h.app.screenWidth(), 6075));
         };
+        pr.hooks().sizeWrittenIds = [&](int16_t high) {
+            seen.push_back("written IDs 0 to " + std::to_string(high));
+        };
         pr.hooks().textOutputDefaults = [&](const std::filesystem::path& folder,
                                             const std::string& name) {
             seen.push_back(folder.string() + "|" + name);
@@ -163,15 +166,15 @@ TEST_F(StartupTest, ShippedSettingsStartOnTheWelcomePage) {
     });
     EXPECT_EQ(h.backend.programEnds(), 0);
     EXPECT_TRUE(h.backend.shownMsgBoxes().empty());
-    EXPECT_EQ(seen, (std::vector<std::string>{"Version 1.0 for Linux",
-                                              (programDir() / "Output").string() + "|Weave98.rtf",
-                                              "saved", "catalogue", "primary"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"Version 1.0 for Linux",
+                                        (programDir() / "Output").string() + "|Weave98.rtf",
+                                        "written IDs 0 to 9000", "saved", "catalogue", "primary"}));
 
     auto& state = p.state();
     EXPECT_EQ(state.pages[0].form, "frmWelcome");
     EXPECT_EQ(state.pages[19].form, "frmDayTimersStatus");
     EXPECT_EQ(state.currentPage, 0);
-    EXPECT_EQ(state.writtenIds.size(), 9001u);
     EXPECT_EQ(state.regionMask, 524287);
     EXPECT_TRUE(state.firstRun);
     EXPECT_EQ(state.shownPlatformCount, 11);
@@ -222,6 +225,7 @@ TEST_F(StartupTest, SettingsThatAreNoNumberEndTheProgramInTheReadingProcedure) {
         {"Support/High", std::nullopt, "Main", 13},
         {"Support/High", "", "Main", 13},
         {"Support/High", "40000", "Main", 6},
+        {"Support/High", "-1", "Main", 9},
         {"Support/P7", "40000", "Bmm_ReadInPlatforms", 6},
         {"Support/P11", std::nullopt, "Bmm_ReadInPlatforms", 13},
         {"Settings/Regions", "all", "Main", 13},

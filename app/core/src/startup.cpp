@@ -108,11 +108,13 @@ void Startup::Main() {
         Bmm_ReadInPlatforms();
 
         // 10. The written-ID table, entries 0 to High.
-        const int high = toInt16(settings_.Bin_GetFromINI("Support", "High"));
+        const int16_t high = toInt16(settings_.Bin_GetFromINI("Support", "High"));
         if (high < 0) {
-            raise(err::kSubscriptOutOfRange);
+            raise(err::kSubscriptOutOfRange); // no table has entries 0 to a negative number
         }
-        state_.writtenIds.assign(static_cast<size_t>(high) + 1, 0);
+        if (hooks_.sizeWrittenIds) {
+            hooks_.sizeWrittenIds(high);
+        }
 
         // 11. The region mask and its check boxes.
         state_.regionMask = toInt32(settings_.Bin_GetFromINI("Settings", "Regions"));

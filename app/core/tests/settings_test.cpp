@@ -27,10 +27,12 @@ protected:
 };
 
 TEST_F(SettingsTest, ReadsTheSettingsFilePathAndWritesTheProgramFile) {
-    writeFile(dir / "DW98.ini", "[UserReg]\r\nVersion=1.0 for Linux\r\n");
+    writeFile(dir / "DW98.ini",
+              "[UserReg]\r\nVersion=1.0 for Linux\r\nLong=" + std::string(300, 'v') + "\r\n");
     writeFile(dir / "daytimer.ini", "[LastPaths]\r\nUsername0=Pat\r\n");
     EXPECT_EQ(settings.Bin_GetFromINI("userreg", "VERSION"), "1.0 for Linux");
     EXPECT_EQ(settings.Bin_GetFromINI("UserReg", "Missing"), "");
+    EXPECT_EQ(settings.Bin_GetFromINI("UserReg", "Long"), std::string(254, 'v'));
 
     const auto previous = settings.setSettingsFilePath(dir / "daytimer.ini");
     EXPECT_EQ(previous, dir / "DW98.ini");

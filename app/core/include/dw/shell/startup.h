@@ -1,6 +1,7 @@
 #pragma once
 // Start-up: Main and Bmm_ReadInPlatforms, and the second-instance handling.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@ struct StartupHooks {
     /// Step 8: hand the default text output folder and file name on (Brtf_RTFFileName).
     std::function<void(const std::filesystem::path& folder, const std::string& fileName)>
         textOutputDefaults;
+    /// Step 10: size the written-ID table to entries 0 to High, all 0 (the selection
+    /// tables' WrittenIdTable). Main has read and checked High (0 to 32767) before.
+    std::function<void(int16_t high)> sizeWrittenIds;
     /// Step 14: fill the list of saved selections (Bsav_FillList); true when saved selections
     /// exist. Main then enables or disables the options for them on frmNewOrOpen.
     std::function<bool()> fillSavedSelections;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "dw/shell/paths.h"
 #include "dw/shell/tables.h"
@@ -33,8 +32,6 @@ struct ProgramState {
 
     /// [Settings] Run1 read as 1 at start-up; never cleared while the program runs.
     bool firstRun = false;
-    /// One entry per dates-record identifier, 0 to [Support] High; not 0 means written.
-    std::vector<int32_t> writtenIds;
     /// Bit i set: region i is wanted (19 regions).
     int32_t regionMask = 0;
 
