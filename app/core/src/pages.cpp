@@ -70,7 +70,10 @@ FrmPlatform::FrmPlatform(forms::Application& app, ProgramState& state)
     : WizardPage(app, kName, std::string(kPages[page::kPlatform].caption)),
       fraPlatform(add<forms::Frame>("fraPlatform")),
       lblPlatform(add<forms::Label>("lblPlatform", &fraPlatform)) {
+    // The page's font, which its controls take as well: the options are measured in it.
     setFont(bold(8.25));
+    fraPlatform.setFont(font());
+    lblPlatform.setFont(font());
     fraPlatform.setCaption("Select platform");
     fraPlatform.move(1680, 120, 7215, 4755);
     lblPlatform.move(240, 360, 6735, 1335);
@@ -79,6 +82,7 @@ FrmPlatform::FrmPlatform(forms::Application& app, ProgramState& state)
         const int left = k < 6 ? kLeftColumn : kRightColumn;
         opt.move(left, kFirstTop + (k % 6) * kRowStep, 3255, 300);
         opt.setVisible(false);
+        opt.setFont(font());
         opt.onClick = [&state, k] {
             state.chosenPlatformId = state.platformSlots[static_cast<size_t>(k)];
         };
