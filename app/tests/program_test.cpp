@@ -80,26 +80,32 @@ IniChanges onlyPlatforms(std::initializer_list<int> ids) {
     return c;
 }
 
-class StartupTest : public ::testing::Test {
-protected:
-    StartupTest() { std::filesystem::create_directory(programDir()); }
+// One run of the program in a program folder of its own, with the stand-in pages.
+struct ProgramRun {
+    ProgramRun() : ProgramRun(std::filesystem::path()) {}
+    /// Shares the single-instance folder of another run.
+    explicit ProgramRun(const std::filesystem::path& runtime)
+        : runtimeFolder(runtime.empty() ? dir / "run" : runtime) {
+        std::filesystem::create_directory(programDir());
+    }
 
     std::filesystem::path programDir() const { return dir / "program"; }
 
-    ProgramEnvironment environment() const {
-        Locale locale;
-        locale.shortDate = "dd/MM/yy";
-        return {shell::Paths{programDir()}, dir / "run", dir / "registry.reg", locale};
-    }
-
-    // Starts the program on these settings; the hooks are set before Main runs.
+    /// Starts the program on the shipped settings with these changes; setUp sets hooks
+    /// before Main runs.
     Program& start(const IniChanges& changes = {},
                    const std::function<void(Program&)>& setUp = {}) {
         writeFile(programDir() / "DW98.ini", iniText(changes));
         return startAsIs(setUp);
     }
+    /// Starts the program on whatever the program folder holds.
     Program& startAsIs(const std::function<void(Program&)>& setUp = {}) {
-        program = std::make_unique<Program>(h.app, h.clock, environment());
+        Locale locale;
+        locale.shortDate = "dd/MM/yy";
+        program =
+            std::make_unique<Program>(h.app, h.clock,
+                                      ProgramEnvironment{shell::Paths{programDir()}, runtimeFolder,
+                                                         dir / "registry.reg", locale});
         h.app.registerForm("frmWelcome", [](forms::Application& a) {
             return std::make_unique<shell::WizardPage>(a, "frmWelcome", "Welcome");
         });
@@ -116,21 +122,28 @@ protected:
     }
 
     shell::FrmPlatform& platformPage() {
-        return static_cast<shell::FrmPlatform&>(*h.app.loadedForm("frmPlatform"));
-    }
-    std::vector<int> visibleSlots() {
-        std::vector<int> slots;
-        for (int k = 0; k < 12; ++k) {
-            if (platformPage().optPlatformSelection[static_cast<size_t>(k)]->visible()) {
-                slots.push_back(k);
-            }
-        }
-        return slots;
+        return static_cast<shell::FrmPlatform&>(h.app.form(shell::FrmPlatform::kName));
     }
 
     TempFolder dir;
+    std::filesystem::path runtimeFolder;
     headless::Harness h;
     std::unique_ptr<Program> program;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    std::filesystem::path programDir() const { return run.programDir(); }
+    Program& start(const IniChanges& changes = {},
+                   const std::function<void(Program&)>& setUp = {}) {
+        return run.start(changes, setUp);
+    }
+    Program& startAsIs(const std::function<void(Program&)>& setUp = {}) {
+        return run.startAsIs(setUp);
+    }
+
+    ProgramRun run;
+    headless::Harness& h = run.h;
 };
 
 TEST_F(StartupTest, ShippedSettingsStartOnTheWelcomePage) {
@@ -234,23 +247,15 @@ TEST_F(StartupTest, SettingsThatAreNoNumberEndTheProgramInTheReadingProcedure) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        headless::Harness run;
-        TempFolder folder;
-        writeFile(folder / "DW98.ini", iniText({{c.key, c.value}}));
-        Locale locale;
-        locale.shortDate = "dd/MM/yy";
-        Program p(run.app, run.clock,
-                  {shell::Paths{folder.path()}, folder / "run", folder / "registry.reg", locale});
-        run.app.registerForm(
-            "frmRegions", [](forms::Application& a) { return std::make_unique<TestRegions>(a); });
+        ProgramRun one;
         const std::string details =
             std::string("Details:\t") + c.reportName + "\t" + std::to_string(c.number);
-        run.ui.expectMsgBox(details);
-        p.start();
-        EXPECT_EQ(run.backend.programEnds(), 1);
-        ASSERT_EQ(run.backend.shownMsgBoxes().size(), 1u);
-        EXPECT_TRUE(run.backend.shownMsgBoxes()[0].prompt.ends_with(details));
-        const std::string log = readFile(folder / "DW98ERR.log");
+        one.h.ui.expectMsgBox(details);
+        Program& p = one.start({{c.key, c.value}});
+        EXPECT_EQ(one.h.backend.programEnds(), 1);
+        ASSERT_EQ(one.h.backend.shownMsgBoxes().size(), 1u);
+        EXPECT_TRUE(one.h.backend.shownMsgBoxes()[0].prompt.ends_with(details));
+        const std::string log = readFile(one.programDir() / "DW98ERR.log");
         EXPECT_NE(log.find(c.reportName), std::string::npos);
         EXPECT_TRUE(log.ends_with(" " + std::to_string(c.number) + "\r\n")) << log;
         EXPECT_EQ(p.app().mainWindow(), nullptr);
@@ -275,20 +280,11 @@ TEST_F(StartupTest, PlatformOptionsFromThePKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        headless::Harness run;
-        TempFolder folder;
-        writeFile(folder / "DW98.ini", iniText(c.changes));
-        Program p(run.app, run.clock,
-                  {shell::Paths{folder.path()}, folder / "run", folder / "registry.reg", {}});
-        run.app.registerForm("frmWelcome", [](forms::Application& a) {
-            return std::make_unique<shell::WizardPage>(a, "frmWelcome", "Welcome");
-        });
-        run.app.registerForm(
-            "frmRegions", [](forms::Application& a) { return std::make_unique<TestRegions>(a); });
-        p.start();
-        ASSERT_EQ(run.backend.programEnds(), 0);
+        ProgramRun one;
+        Program& p = one.start(c.changes);
+        ASSERT_EQ(one.h.backend.programEnds(), 0);
 
-        auto& page = static_cast<shell::FrmPlatform&>(run.app.form("frmPlatform"));
+        auto& page = one.platformPage();
         const int count = static_cast<int>(c.slots.size());
         EXPECT_EQ(p.state().shownPlatformCount, count);
         EXPECT_EQ(p.state().chosenPlatformId, c.chosen);
@@ -311,16 +307,16 @@ TEST_F(StartupTest, PlatformOptionsFromThePKeys) {
 
 TEST_F(StartupTest, OptionCaptionsAndClicksFollowThePlatformTable) {
     start();
-    auto& page = platformPage();
+    auto& page = run.platformPage();
     EXPECT_EQ(page.optPlatformSelection[2]->caption(), "Day-Timer Organizer 2.1 && 98");
     EXPECT_EQ(page.optPlatformSelection[10]->caption(), "Text Output");
     EXPECT_FALSE(page.optPlatformSelection[11]->visible());
     EXPECT_EQ(page.font(), (forms::Font{"MS Sans Serif", 8.25, true, false}));
     page.show();
     h.ui.click("frmPlatform.optPlatformSelection(9)");
-    EXPECT_EQ(program->state().chosenPlatformId, 0); // Psion Series 5
+    EXPECT_EQ(run.program->state().chosenPlatformId, 0); // Psion Series 5
     h.ui.click("frmPlatform.optPlatformSelection(3)");
-    EXPECT_EQ(program->state().chosenPlatformId, 10);
+    EXPECT_EQ(run.program->state().chosenPlatformId, 10);
 }
 
 TEST_F(StartupTest, RegionMaskTicksItsCheckBoxesAndRun1SetsTheFirstRun) {
@@ -332,23 +328,13 @@ TEST_F(StartupTest, RegionMaskTicksItsCheckBoxesAndRun1SetsTheFirstRun) {
     for (const Case& c : {Case{"0", "0", false}, Case{"524287", "1", true}, Case{"&H5", "2", false},
                           Case{"-1", "1", true}}) {
         SCOPED_TRACE(c.regions);
-        headless::Harness run;
-        TempFolder folder;
-        writeFile(folder / "DW98.ini",
-                  iniText({{"Settings/Regions", c.regions}, {"Settings/Run1", c.run1}}));
-        Program p(run.app, run.clock,
-                  {shell::Paths{folder.path()}, folder / "run", folder / "registry.reg", {}});
-        run.app.registerForm("frmWelcome", [](forms::Application& a) {
-            return std::make_unique<shell::WizardPage>(a, "frmWelcome", "Welcome");
-        });
-        run.app.registerForm(
-            "frmRegions", [](forms::Application& a) { return std::make_unique<TestRegions>(a); });
-        p.start();
-        ASSERT_EQ(run.backend.programEnds(), 0);
+        ProgramRun one;
+        Program& p = one.start({{"Settings/Regions", c.regions}, {"Settings/Run1", c.run1}});
+        ASSERT_EQ(one.h.backend.programEnds(), 0);
         const int32_t mask = p.state().regionMask;
         EXPECT_EQ(mask, std::string(c.regions) == "&H5" ? 5 : std::stoi(c.regions));
         EXPECT_EQ(p.state().firstRun, c.firstRun);
-        auto& regions = run.app.form("frmRegions");
+        auto& regions = one.h.app.form("frmRegions");
         for (int i = 0; i < 19; ++i) {
             const auto& box = dynamic_cast<forms::CheckBox&>(
                 regions.control("chkRegions(" + std::to_string(i) + ")"));
@@ -377,23 +363,22 @@ TEST_F(StartupTest, SecondInstanceBringsTheFirstForwardAndTouchesNothing) {
     ASSERT_EQ(h.backend.programEnds(), 0);
     h.app.mainWindow()->setWindowState(forms::vbMinimized);
 
-    headless::Harness second;
-    TempFolder secondFolder; // the second instance's program folder: nothing may appear in it
-    Program other(second.app, second.clock,
-                  {shell::Paths{secondFolder.path()}, dir / "run", dir / "registry.reg", {}});
-    other.start();
-    EXPECT_EQ(second.backend.programEnds(), 1);
-    EXPECT_TRUE(second.backend.shownMsgBoxes().empty());
-    EXPECT_TRUE(second.app.loadedForms().empty());
-    EXPECT_TRUE(std::filesystem::is_empty(secondFolder.path()));
+    ProgramRun second(run.runtimeFolder);
+    second.startAsIs();
+    EXPECT_EQ(second.h.backend.programEnds(), 1);
+    EXPECT_TRUE(second.h.backend.shownMsgBoxes().empty());
+    EXPECT_TRUE(second.h.app.loadedForms().empty());
+    // Its program folder holds no settings, so it would fail at once had it started.
+    EXPECT_TRUE(std::filesystem::is_empty(second.programDir()));
+    EXPECT_FALSE(second.h.app.isLoaded("frmSplash"));
 
     // The first instance's main window timer picks the request up.
     h.ui.advanceMs(shell::FrmMDIMain::kInstanceTimerMs);
-    EXPECT_EQ(program->startup().timesBroughtForward(), 1);
+    EXPECT_EQ(run.program->startup().timesBroughtForward(), 1);
     EXPECT_EQ(h.app.mainWindow()->windowState(), forms::vbMaximized);
     EXPECT_TRUE(h.app.mainWindow()->visible());
     h.ui.advanceMs(shell::FrmMDIMain::kInstanceTimerMs * 4);
-    EXPECT_EQ(program->startup().timesBroughtForward(), 1);
+    EXPECT_EQ(run.program->startup().timesBroughtForward(), 1);
 }
 
 } // namespace
