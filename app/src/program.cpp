@@ -1,8 +1,10 @@
 #include "dw/app/program.h"
 
 #include <memory>
+#include <string>
 
 #include "dw/registry/registry.h"
+#include "dw/selection/pages.h"
 #include "dw/shell/pages.h"
 
 namespace dw::app {
@@ -16,21 +18,106 @@ ProgramEnvironment ProgramEnvironment::fromSystem() {
 Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment env)
     : app_(app), clock_(clock), env_(std::move(env)), state_(env_.paths),
       errors_(app_, clock_, env_.locale, state_.paths), settings_(app_, errors_, state_),
-      registry_(errors_, env_.registryFile), placement_(app_, errors_),
-      instance_(env_.runtimeFolder),
+      registry_(errors_, env_.registryFile), placement_(app_, errors_, state_),
+      instance_(env_.runtimeFolder), help_(app_, errors_, state_), helpService_(app_),
+      wizard_(app_, errors_, settings_, placement_, state_),
+      database_(
+          errors_, state_.paths,
+          [this](const std::string& section, const std::string& key) {
+              return settings_.Bin_GetFromINI(section, key);
+          },
+          tables_, state_.regionMask),
+      catalogue_(errors_, tables_),
+      selectionModel_(app_, errors_, tables_,
+                      [this]() -> forms::Form& { return currentPageForm(); }),
+      regions_(app_, errors_, settings_, state_, placement_),
       startup_(app_, clock_, errors_, settings_, placement_, state_, instance_, hooks_) {
     registerForms();
+    setHooks();
 }
 
+forms::Form& Program::currentPageForm() {
+    if (state_.currentPage < 0 || state_.currentPage >= shell::kPageCount) {
+        raise(err::kSubscriptOutOfRange);
+    }
+    return app_.form(std::string(state_.pages[static_cast<size_t>(state_.currentPage)].form));
+}
+
+// Every window of the wizard is registered here, by its form name. Pages of modules that
+// are not part of the program yet (New selection / update, Save selection, the targets'
+// pages) are added here when they are: until then moving to one of them ends the program
+// through the error report (no form has that name).
 void Program::registerForms() {
-    app_.registerForm<shell::FrmSplash>();
+    const std::filesystem::path pictures = state_.paths.inProgram("pictures");
+
+    app_.registerForm(shell::FrmSplash::kName, [pictures](forms::Application& a) {
+        return std::make_unique<shell::FrmSplash>(a, (pictures / "splash.png").string());
+    });
     app_.registerForm(shell::FrmMDIMain::kName, [this](forms::Application& a) {
-        return std::make_unique<shell::FrmMDIMain>(a,
-                                                   [this] { startup_.serviceInstanceRequests(); });
+        shell::MainWindowActions actions;
+        actions.exit = [this] {
+            wizard_.Bmm_CancelProgram();
+        };
+        actions.countryRegions = [this] {
+            regions_.Bint_SetupRegionChecks(regions::kStandAlone);
+        };
+        actions.helpMe = [this](int32_t topic) {
+            help_.Bhp_HelpME(topic);
+        };
+        actions.about = [this] {
+            wizard_.showAbout();
+        };
+        actions.confirmClose = [this](bool& cancel) {
+            wizard_.confirmClose(cancel);
+        };
+        actions.resized = [this] {
+            placement_.mainWindowResized();
+        };
+        actions.instanceTimer = [this] {
+            startup_.serviceInstanceRequests();
+        };
+        return std::make_unique<shell::FrmMDIMain>(a, std::move(actions));
     });
+
+    // Page 0, Welcome.
+    app_.registerForm(shell::FrmWelcome::kName, [this, pictures](forms::Application& a) {
+        return std::make_unique<shell::FrmWelcome>(a, wizard_, help_,
+                                                   (pictures / "side.png").string());
+    });
+    // Page 2, Regional preferences.
+    app_.registerForm(regions::FrmRegions::kName, [this](forms::Application& a) {
+        return std::make_unique<regions::FrmRegions>(a, regions_, wizard_, help_);
+    });
+    // Page 3, Select platform.
     app_.registerForm(shell::FrmPlatform::kName, [this](forms::Application& a) {
-        return std::make_unique<shell::FrmPlatform>(a, state_);
+        return std::make_unique<shell::FrmPlatform>(a, state_, wizard_, help_);
     });
+    // Pages 4 and 5, the selection pages.
+    selection::registerSelectionPages(app_);
+    // Page 9, Finished.
+    app_.registerForm(shell::FrmFinished::kName, [this](forms::Application& a) {
+        return std::make_unique<shell::FrmFinished>(a, state_, errors_, help_);
+    });
+}
+
+// The steps of Main that other modules provide. Saved selections (step 14, Bsav_FillList)
+// and the text output defaults (step 8, Brtf_RTFFileName) are set here when their modules
+// join the program.
+void Program::setHooks() {
+    hooks_.openDatabase = [this] {
+        database_.Bsql_OpenDataBase();
+    };
+    hooks_.sizeWrittenIds = [this](int16_t high) {
+        tables_.writtenIds.resize(high);
+    };
+    hooks_.buildCatalogue = [this] {
+        catalogue_.Bset_SetEventNames();
+        catalogue_.Bset_SetPublicHolidays();
+    };
+    hooks_.fillPrimaryLists = [this] {
+        selectionModel_.Bint_SetPrimarySelection();
+        selectionModel_.Bint_SetPubHolPrimarySelection();
+    };
 }
 
 void Program::start() {

@@ -1,135 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
-
-#include "../core/tests/temp_folder.h"
-#include "dw/app/program.h"
-#include "dw/headless/headless.h"
-#include "dw/shell/pages.h"
+#include "program_run.h"
 
 namespace dw::app {
 namespace {
 
-using shell::testing::readFile;
-using shell::testing::TempFolder;
-using shell::testing::writeFile;
-
-// Stand-ins for the pages that later modules build, with just the controls start-up sets.
-class TestRegions final : public shell::WizardPage {
-public:
-    explicit TestRegions(forms::Application& a) : WizardPage(a, "frmRegions", "Regions") {
-        for (int i = 0; i < 19; ++i) {
-            add<forms::CheckBox>("chkRegions", i);
-        }
-    }
-};
-class TestNewOrOpen final : public shell::WizardPage {
-public:
-    explicit TestNewOrOpen(forms::Application& a) : WizardPage(a, "frmNewOrOpen", "New") {
-        add<forms::OptionButton>("optNewSelection");
-        add<forms::OptionButton>("optReRunSelection");
-        add<forms::OptionButton>("optSavedSelections");
-    }
-};
-
-// The shipped settings, key by key, so a test can change or drop one.
-using IniChanges = std::map<std::string, std::optional<std::string>>;
-
-std::string iniText(const IniChanges& changes) {
-    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
-        base = {{"UserReg", {{"Version", "1.0 for Linux"}}},
-                {"Support",
-                 {{"Name", "DWDates.db"},
-                  {"High", "9000"},
-                  {"P0", "1"},
-                  {"P1", "1"},
-                  {"P2", "1"},
-                  {"P3", "1"},
-                  {"P4", "1"},
-                  {"P5", "1"},
-                  {"P6", "1"},
-                  {"P7", "1"},
-                  {"P8", "1"},
-                  {"P10", "1"},
-                  {"P11", "1"}}},
-                {"Settings", {{"Regions", "524287"}, {"Run1", "1"}}}};
-    std::string text;
-    for (const auto& [section, keys] : base) {
-        text += "[" + section + "]\r\n";
-        for (const auto& [key, value] : keys) {
-            auto it = changes.find(section + "/" + key);
-            if (it == changes.end()) {
-                text += key + "=" + value + "\r\n";
-            } else if (it->second) {
-                text += key + "=" + *it->second + "\r\n";
-            }
-        }
-    }
-    return text;
-}
-
-IniChanges onlyPlatforms(std::initializer_list<int> ids) {
-    IniChanges c;
-    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}) {
-        c["Support/P" + std::to_string(id)] = "0";
-    }
-    for (int id : ids) {
-        c["Support/P" + std::to_string(id)] = "1";
-    }
-    return c;
-}
-
-// One run of the program in a program folder of its own, with the stand-in pages.
-struct ProgramRun {
-    ProgramRun() : ProgramRun(std::filesystem::path()) {}
-    /// Shares the single-instance folder of another run.
-    explicit ProgramRun(const std::filesystem::path& runtime)
-        : runtimeFolder(runtime.empty() ? dir / "run" : runtime) {
-        std::filesystem::create_directory(programDir());
-    }
-
-    std::filesystem::path programDir() const { return dir / "program"; }
-
-    /// Starts the program on the shipped settings with these changes; setUp sets hooks
-    /// before Main runs.
-    Program& start(const IniChanges& changes = {},
-                   const std::function<void(Program&)>& setUp = {}) {
-        writeFile(programDir() / "DW98.ini", iniText(changes));
-        return startAsIs(setUp);
-    }
-    /// Starts the program on whatever the program folder holds.
-    Program& startAsIs(const std::function<void(Program&)>& setUp = {}) {
-        Locale locale;
-        locale.shortDate = "dd/MM/yy";
-        program =
-            std::make_unique<Program>(h.app, h.clock,
-                                      ProgramEnvironment{shell::Paths{programDir()}, runtimeFolder,
-                                                         dir / "registry.reg", locale});
-        h.app.registerForm("frmWelcome", [](forms::Application& a) {
-            return std::make_unique<shell::WizardPage>(a, "frmWelcome", "Welcome");
-        });
-        h.app.registerForm("frmRegions",
-                           [](forms::Application& a) { return std::make_unique<TestRegions>(a); });
-        h.app.registerForm("frmNewOrOpen", [](forms::Application& a) {
-            return std::make_unique<TestNewOrOpen>(a);
-        });
-        if (setUp) {
-            setUp(*program);
-        }
-        program->start();
-        return *program;
-    }
-
-    shell::FrmPlatform& platformPage() {
-        return static_cast<shell::FrmPlatform&>(h.app.form(shell::FrmPlatform::kName));
-    }
-
-    TempFolder dir;
-    std::filesystem::path runtimeFolder;
-    headless::Harness h;
-    std::unique_ptr<Program> program;
-};
+using testing::IniChanges;
+using testing::onlyPlatforms;
+using testing::ProgramRun;
+using testing::readFile;
+using testing::writeFile;
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -213,6 +93,27 @@ TEST_F(StartupTest, ShippedSettingsStartOnTheWelcomePage) {
     EXPECT_EQ(welcome.top(), shell::centredOffset(main->scaleHeight(), 5595));
     EXPECT_FALSE(h.app.isLoaded("frmSplash"));
     EXPECT_FALSE(std::filesystem::exists(programDir() / "DW98ERR.log"));
+}
+
+TEST_F(StartupTest, RealModulesStartOnTheSampleDatabase) {
+    Program& p = start();
+    ASSERT_EQ(h.backend.programEnds(), 0);
+    EXPECT_TRUE(h.backend.shownMsgBoxes().empty());
+    EXPECT_TRUE(p.database().isOpen());
+    EXPECT_EQ(p.tables().writtenIds.size(), 9001);
+    EXPECT_EQ(p.tables().country(0).name, "France");
+    EXPECT_FALSE(p.tables().holiday(0).name.empty());
+    auto& countries = h.ui.at<forms::ListBox>("frmSelection.lstPrimary");
+    EXPECT_EQ(countries.listCount(), 4);
+    EXPECT_GT(h.ui.at<forms::ListBox>("frmPublicHoliday.lstPrimary").listCount(), 0);
+    EXPECT_EQ(run.shownPages(), std::vector<std::string>{"frmWelcome"});
+    EXPECT_EQ(h.ui.at<forms::TextBox>("frmWelcome.txtWelcome").text(),
+              shell::FrmWelcome::welcomeText());
+    // Ending the program closes the database.
+    h.ui.expectMsgBox("Are you sure you wish to exit now?", forms::vbYes);
+    h.ui.click("frmWelcome.cmdCancel");
+    EXPECT_EQ(h.backend.programEnds(), 1);
+    EXPECT_FALSE(p.database().isOpen());
 }
 
 TEST_F(StartupTest, SavedSelectionsEnableTheirOptionsAndAnExistingFileIsKept) {

@@ -1,15 +1,37 @@
 #include "dw/shell/placement.h"
 
 #include <cmath>
+#include <string>
 
 #include "dw/forms/application.h"
+#include "dw/forms/constants.h"
+#include "dw/runtime/error.h"
 #include "dw/shell/errors.h"
+#include "dw/shell/state.h"
 
 namespace dw::shell {
+
+namespace {
+// Runs a step whose failure must not stop the program.
+template <typename F> void ignoringErrors(F&& step) {
+    try {
+        step();
+    } catch (const RuntimeError&) {
+        // A refused change leaves the window as it was.
+    }
+}
+} // namespace
 
 int centredOffset(int outer, int inner) {
     const double offset = (static_cast<double>(outer) - static_cast<double>(inner)) / 2.0;
     return static_cast<int>(std::nearbyint(offset));
+}
+
+forms::Form& Placement::page(int index) {
+    if (index < 0 || index >= kPageCount) {
+        raise(err::kSubscriptOutOfRange);
+    }
+    return app_.form(std::string(state_.pages[static_cast<size_t>(index)].form));
 }
 
 void Placement::Err_Bpo_CenterForm(forms::Form& form) {
@@ -27,8 +49,52 @@ void Placement::Bpo_ChildCentre(forms::Form& form) {
     });
 }
 
+void Placement::Bpo_URAlign(forms::Form& form) {
+    errors_.guard("Bpo_URAlign", [&] {
+        form.move(app_.screenWidth() - form.width(), 0, form.width(), form.height());
+    });
+}
+
 void Placement::Bpo_StayOnTop(forms::Form& form) {
     errors_.guard("Bpo_StayOnTop", [&] { form.setTopmost(true); });
+}
+
+void Placement::Bpo_SetNewFormPos(int from, int to) {
+    errors_.guard("Bpo_SetNewFormPos", [&] {
+        const forms::Form& source = page(from);
+        forms::Form& target = page(to);
+        target.move(source.left(), source.top(), target.width(), target.height());
+    });
+}
+
+void Placement::mainWindowResized() {
+    forms::Form* main = app_.mainWindow();
+    if (main == nullptr || main->windowState() == forms::vbMinimized) {
+        return;
+    }
+    ignoringErrors([&] {
+        if (main->width() < kMainMinWidth) {
+            main->setWidth(kMainMinWidth);
+        }
+    });
+    ignoringErrors([&] {
+        if (main->height() < kMainMinHeight) {
+            main->setHeight(kMainMinHeight);
+        }
+    });
+    ignoringErrors([&] {
+        if (state_.currentPage < 0 || state_.currentPage >= kPageCount) {
+            return;
+        }
+        // Only a page that exists is placed: resizing never creates one.
+        forms::Form* current = app_.loadedForm(
+            std::string(state_.pages[static_cast<size_t>(state_.currentPage)].form));
+        if (current != nullptr) {
+            current->move(centredOffset(main->scaleWidth(), current->width()),
+                          centredOffset(main->scaleHeight(), current->height()), current->width(),
+                          current->height());
+        }
+    });
 }
 
 } // namespace dw::shell

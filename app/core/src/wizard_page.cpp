@@ -4,11 +4,14 @@
 
 namespace dw::shell {
 
-namespace {
-constexpr int kButtonTop = 5040;
-constexpr int kButtonWidth = 1335;
-constexpr int kButtonHeight = 375;
-} // namespace
+void setPageWindow(forms::Form& page, std::string caption, int helpContext, int width, int height) {
+    page.setCaption(std::move(caption));
+    page.move(0, 0, width, height);
+    page.setHelpContextId(helpContext);
+    page.setBorderStyle(forms::vbFixedDialog);
+    page.setControlBox(false);
+    page.setShowInTaskbar(false);
+}
 
 WizardPage::WizardPage(forms::Application& app, std::string name, std::string caption,
                        int helpContext, int width, int height)
@@ -17,20 +20,15 @@ WizardPage::WizardPage(forms::Application& app, std::string name, std::string ca
       cmdHelp(add<forms::CommandButton>("cmdHelp")),
       cmdCancel(add<forms::CommandButton>("cmdCancel")),
       imgPicture(add<forms::PictureBox>("imgPicture")) {
-    setCaption(std::move(caption));
-    move(0, 0, width, height);
-    setHelpContextId(helpContext);
-    setBorderStyle(forms::vbFixedDialog);
-    setControlBox(false);
-    setShowInTaskbar(false);
+    setPageWindow(*this, std::move(caption), helpContext, width, height);
     cmdBack.setCaption("< &Back");
-    cmdBack.move(1680, kButtonTop, kButtonWidth, kButtonHeight);
+    cmdBack.move(kButtonLefts[0], kButtonTop, kButtonWidth, kButtonHeight);
     cmdNext.setCaption("&Next >");
-    cmdNext.move(3120, kButtonTop, kButtonWidth, kButtonHeight);
+    cmdNext.move(kButtonLefts[1], kButtonTop, kButtonWidth, kButtonHeight);
     cmdHelp.setCaption("&Help");
-    cmdHelp.move(5400, kButtonTop, kButtonWidth, kButtonHeight);
+    cmdHelp.move(kButtonLefts[2], kButtonTop, kButtonWidth, kButtonHeight);
     cmdCancel.setCaption("&Cancel");
-    cmdCancel.move(7680, kButtonTop, kButtonWidth, kButtonHeight);
+    cmdCancel.move(kButtonLefts[3], kButtonTop, kButtonWidth, kButtonHeight);
     imgPicture.move(0, 0, 1575, 4935);
 }
 

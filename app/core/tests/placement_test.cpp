@@ -6,6 +6,7 @@
 #include "dw/shell/pages.h"
 #include "dw/shell/paths.h"
 #include "dw/shell/placement.h"
+#include "dw/shell/state.h"
 
 namespace dw::shell {
 namespace {
@@ -15,7 +16,7 @@ protected:
     PlacementTest() {
         h.app.registerForm<FrmSplash>();
         h.app.registerForm(FrmMDIMain::kName, [](forms::Application& a) {
-            return std::make_unique<FrmMDIMain>(a, [] {});
+            return std::make_unique<FrmMDIMain>(a, MainWindowActions{});
         });
         h.app.registerForm("frmWelcome", [](forms::Application& a) {
             return std::make_unique<WizardPage>(a, "frmWelcome", "Welcome");
@@ -25,7 +26,8 @@ protected:
     Locale locale;
     Paths paths{"/nonexistent"};
     ErrorReport errors{h.app, h.clock, locale, paths};
-    Placement placement{h.app, errors};
+    ProgramState state{paths};
+    Placement placement{h.app, errors, state};
 };
 
 TEST_F(PlacementTest, SplashCentredOnTheScreenAndOnTop) {

@@ -4,10 +4,17 @@
 
 #include <filesystem>
 
+#include "dw/data/catalogue.h"
+#include "dw/data/dates_database.h"
 #include "dw/forms/application.h"
+#include "dw/help/service.h"
+#include "dw/regions/regions.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
+#include "dw/selection/model.h"
+#include "dw/selection/tables.h"
 #include "dw/shell/errors.h"
+#include "dw/shell/help.h"
 #include "dw/shell/instance.h"
 #include "dw/shell/paths.h"
 #include "dw/shell/placement.h"
@@ -15,6 +22,7 @@
 #include "dw/shell/settings.h"
 #include "dw/shell/startup.h"
 #include "dw/shell/state.h"
+#include "dw/shell/wizard.h"
 
 namespace dw::app {
 
@@ -49,12 +57,27 @@ public:
     shell::Placement& placement() { return placement_; }
     shell::SingleInstance& instance() { return instance_; }
     shell::Startup& startup() { return startup_; }
-    /// The steps of Main that other modules provide; set them before start().
+    shell::Help& help() { return help_; }
+    shell::Wizard& wizard() { return wizard_; }
+    shell::Navigation& navigation() { return wizard_; }
+    /// The help viewer that a real backend hands help requests to (its handler()).
+    help::HelpService& helpService() { return helpService_; }
+    selection::SelectionTables& tables() { return tables_; }
+    selection::SelectionModel& selectionModel() { return selectionModel_; }
+    data::Catalogue& catalogue() { return catalogue_; }
+    data::DatesDatabase& database() { return database_; }
+    regions::RegionPreferences& regions() { return regions_; }
+    /// The steps of Main that other modules provide; set by the constructor, replaceable
+    /// before start().
     shell::StartupHooks& hooks() { return hooks_; }
+    /// The steps of the targets' modules on the way to their first pages.
+    shell::TargetSteps& targetSteps() { return wizard_.targetSteps(); }
     const ProgramEnvironment& environment() const { return env_; }
 
 private:
     void registerForms();
+    void setHooks();
+    forms::Form& currentPageForm();
 
     forms::Application& app_;
     const Clock& clock_;
@@ -65,6 +88,14 @@ private:
     shell::RegistryReader registry_;
     shell::Placement placement_;
     shell::SingleInstance instance_;
+    shell::Help help_;
+    help::HelpService helpService_;
+    shell::Wizard wizard_;
+    selection::SelectionTables tables_;
+    data::DatesDatabase database_;
+    data::Catalogue catalogue_;
+    selection::SelectionModel selectionModel_;
+    regions::RegionPreferences regions_;
     shell::StartupHooks hooks_;
     shell::Startup startup_;
 };

@@ -11,6 +11,16 @@ namespace dw::shell {
 inline constexpr int kPageWidth = 9135;
 inline constexpr int kPageHeight = 5595;
 
+/// The row of buttons along a page's foot: left edges, top and size.
+inline constexpr int kButtonLefts[] = {1680, 3120, 5400, 7680};
+inline constexpr int kButtonTop = 5040;
+inline constexpr int kButtonWidth = 1335;
+inline constexpr int kButtonHeight = 375;
+
+/// Gives a form the window of a wizard page: caption, help context and size; fixed dialog
+/// border, no control box, not in the task bar.
+void setPageWindow(forms::Form& page, std::string caption, int helpContext, int width, int height);
+
 class WizardPage : public forms::Form {
 public:
     forms::CommandButton& cmdBack;

@@ -1,0 +1,188 @@
+#pragma once
+// One run of the whole program on the headless backend, in a program folder of its own with
+// the sample dates database, for the start-up, navigation and regions tests.
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../core/tests/temp_folder.h"
+#include "dw/app/program.h"
+#include "dw/data/sample_dates.h"
+#include "dw/headless/headless.h"
+#include "dw/shell/pages.h"
+
+namespace dw::app::testing {
+
+using shell::testing::readFile;
+using shell::testing::TempFolder;
+using shell::testing::writeFile;
+
+/// Stand-in for the New selection / update page, with the controls start-up sets and Next
+/// and Back moving on.
+class TestNewOrOpen final : public shell::WizardPage {
+public:
+    TestNewOrOpen(forms::Application& a, shell::Navigation& nav)
+        : WizardPage(a, "frmNewOrOpen", "New selection / update") {
+        add<forms::OptionButton>("optNewSelection");
+        add<forms::OptionButton>("optReRunSelection");
+        add<forms::OptionButton>("optSavedSelections");
+        cmdNext.onClick = [&nav] {
+            nav.Bmm_FormAdvance();
+        };
+        cmdBack.onClick = [&nav] {
+            nav.Bmm_FormReverse();
+        };
+        cmdCancel.onClick = [&nav] {
+            nav.Bmm_CancelProgram();
+        };
+    }
+};
+
+/// Stand-in for a page that a later module builds: the standard buttons, Next and Back
+/// moving on.
+class TestPage final : public shell::WizardPage {
+public:
+    TestPage(forms::Application& a, std::string name, shell::Navigation& nav)
+        : WizardPage(a, name, name) {
+        cmdNext.onClick = [&nav] {
+            nav.Bmm_FormAdvance();
+        };
+        cmdBack.onClick = [&nav] {
+            nav.Bmm_FormReverse();
+        };
+        cmdCancel.onClick = [&nav] {
+            nav.Bmm_CancelProgram();
+        };
+    }
+};
+
+// The shipped settings, key by key, so a test can change or drop one.
+using IniChanges = std::map<std::string, std::optional<std::string>>;
+
+inline std::string iniText(const IniChanges& changes) {
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+        base = {{"UserReg", {{"Version", "1.0 for Linux"}}},
+                {"Support",
+                 {{"Name", "DWDates.db"},
+                  {"High", "9000"},
+                  {"P0", "1"},
+                  {"P1", "1"},
+                  {"P2", "1"},
+                  {"P3", "1"},
+                  {"P4", "1"},
+                  {"P5", "1"},
+                  {"P6", "1"},
+                  {"P7", "1"},
+                  {"P8", "1"},
+                  {"P10", "1"},
+                  {"P11", "1"}}},
+                {"Settings", {{"Regions", "524287"}, {"Run1", "1"}}}};
+    std::string text;
+    for (const auto& [section, keys] : base) {
+        text += "[" + section + "]\r\n";
+        for (const auto& [key, value] : keys) {
+            auto it = changes.find(section + "/" + key);
+            if (it == changes.end()) {
+                text += key + "=" + value + "\r\n";
+            } else if (it->second) {
+                text += key + "=" + *it->second + "\r\n";
+            }
+        }
+    }
+    return text;
+}
+
+inline IniChanges onlyPlatforms(std::initializer_list<int> ids) {
+    IniChanges c;
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}) {
+        c["Support/P" + std::to_string(id)] = "0";
+    }
+    for (int id : ids) {
+        c["Support/P" + std::to_string(id)] = "1";
+    }
+    return c;
+}
+
+/// The pages that no module on this branch builds yet; tests register stand-ins for them.
+inline const std::vector<std::string>& missingPages() {
+    static const std::vector<std::string> names = {
+        "frmSaveSelection",  "frmSaveRTFOutput", "frmPsion",         "frmOutlook",
+        "frmSchedulePlus",   "frmPsion5",        "frmWinCEPlatform", "frmOrganiser",
+        "frmActInfo",        "frmAct2Status",    "frmMaximizer",     "frmDayTimersSelect",
+        "frmDayTimersStatus"};
+    return names;
+}
+
+struct ProgramRun {
+    ProgramRun() : ProgramRun(std::filesystem::path()) {}
+    /// Shares the single-instance folder of another run.
+    explicit ProgramRun(const std::filesystem::path& runtime)
+        : runtimeFolder(runtime.empty() ? dir / "run" : runtime) {
+        std::filesystem::create_directory(programDir());
+    }
+
+    std::filesystem::path programDir() const { return dir / "program"; }
+    std::filesystem::path settingsFile() const { return programDir() / "DW98.ini"; }
+
+    /// Starts the program on the shipped settings with these changes and the sample dates
+    /// database; setUp runs before Main.
+    Program& start(const IniChanges& changes = {},
+                   const std::function<void(Program&)>& setUp = {}) {
+        writeFile(settingsFile(), iniText(changes));
+        std::filesystem::copy_file(database.path(), programDir() / "DWDates.db",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return startAsIs(setUp);
+    }
+    /// Starts the program on whatever the program folder holds.
+    Program& startAsIs(const std::function<void(Program&)>& setUp = {}) {
+        Locale locale;
+        locale.shortDate = "dd/MM/yy";
+        program =
+            std::make_unique<Program>(h.app, h.clock,
+                                      ProgramEnvironment{shell::Paths{programDir()}, runtimeFolder,
+                                                         dir / "registry.reg", locale});
+        Program* p = program.get();
+        h.app.registerForm("frmNewOrOpen", [p](forms::Application& a) {
+            return std::make_unique<TestNewOrOpen>(a, p->navigation());
+        });
+        for (const auto& name : missingPages()) {
+            h.app.registerForm(name, [p, name](forms::Application& a) {
+                return std::make_unique<TestPage>(a, name, p->navigation());
+            });
+        }
+        if (setUp) {
+            setUp(*program);
+        }
+        program->start();
+        return *program;
+    }
+
+    shell::FrmPlatform& platformPage() {
+        return static_cast<shell::FrmPlatform&>(h.app.form(shell::FrmPlatform::kName));
+    }
+    /// The pages that are shown now, by form name.
+    std::vector<std::string> shownPages() const {
+        std::vector<std::string> shown;
+        for (forms::Form* f : h.app.loadedForms()) {
+            if (f->role() == forms::FormRole::MdiChild && f->visible()) {
+                shown.push_back(f->name());
+            }
+        }
+        return shown;
+    }
+
+    TempFolder dir;
+    std::filesystem::path runtimeFolder;
+    database::testing::FixtureDatabase database = data::testing::sampleDatesDatabase();
+    headless::Harness h;
+    std::unique_ptr<Program> program;
+};
+
+} // namespace dw::app::testing
