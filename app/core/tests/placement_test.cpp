@@ -61,5 +61,33 @@ TEST_F(PlacementTest, PageCentredInTheMainWindowEvenWhenLarger) {
     EXPECT_EQ(h.backend.programEnds(), 0);
 }
 
+TEST_F(PlacementTest, TopRightCornerAndAnotherPagesPlaceBeyondSixteenBits) {
+    // 4000 pixels are 60000 twips, more than a 16-bit position holds.
+    h.backend.setScreenSizePixels(4000, 1000);
+    auto& splash = h.app.form<FrmSplash>();
+    placement.Bpo_URAlign(splash);
+    EXPECT_EQ(splash.left(), 60000 - 6075);
+    EXPECT_EQ(splash.top(), 0);
+    EXPECT_EQ(splash.width(), 6075);
+
+    h.app.registerForm("frmRegions", [](forms::Application& a) {
+        return std::make_unique<WizardPage>(a, "frmRegions", "Regional preferences");
+    });
+    state.pages = kPages;
+    auto& welcome = h.app.form("frmWelcome");
+    welcome.move(-4518, 40000, 9135, 5595);
+    placement.Bpo_SetNewFormPos(page::kWelcome, page::kRegions);
+    const auto& regions = h.app.form("frmRegions");
+    EXPECT_EQ(regions.left(), -4518);
+    EXPECT_EQ(regions.top(), 40000);
+    EXPECT_EQ(regions.width(), 9135);
+    EXPECT_EQ(h.backend.programEnds(), 0);
+
+    // A page index outside the table is a run-time error of the procedure.
+    h.ui.expectMsgBox("Details:\tBpo_SetNewFormPos\t9");
+    h.app.dispatch([&] { placement.Bpo_SetNewFormPos(page::kWelcome, kPageCount); });
+    EXPECT_EQ(h.backend.programEnds(), 1);
+}
+
 } // namespace
 } // namespace dw::shell

@@ -66,9 +66,14 @@ bool RegionPreferences::Bsql_RegionSettings() {
                 mask |= int32_t{1} << i;
             }
         }
+        // No region would let no record but public holidays through: such a mask is refused
+        // and the stored one kept.
+        if (mask == 0) {
+            return false;
+        }
         state_.regionMask = mask;
         settings_.Bin_WriteToINI("Settings", "Regions", std::to_string(mask));
-        return mask != 0;
+        return true;
     });
 }
 

@@ -78,8 +78,8 @@ public:
                       shell::Settings& settings, shell::ProgramState& state,
                       shell::Placement& placement);
 
-    /// Builds the mask from the check boxes, stores it in memory and in the settings file;
-    /// true when any region is ticked.
+    /// Builds the mask from the check boxes and, when any region is ticked, stores it in
+    /// memory and in the settings file and returns true. A mask of no region is not stored.
     bool Bsql_RegionSettings();
     /// Mode 1 hides the current wizard page and opens the preferences on their own; any
     /// mode then sets the check boxes from the mask and selects the first country.
