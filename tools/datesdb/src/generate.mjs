@@ -88,6 +88,7 @@ export function generate({ year, overlay, registry }) {
   if (ids.get(NOTE_KEY) !== NOTE_ID) throw new Error('the public-holidays note lost its ID');
   if (registry.highest > MAX_ID) throw new Error(`ID space exhausted (${registry.highest})`);
   for (const r of records) {
+    for (const c of ['HighRele', 'LowRele', 'HighPar', 'LowPar']) r[c] ??= 0;
     r.ID = ids.get(r.key);
     r.Special = needsSpecial(r.EventTitle, r.EventMemo);
   }
