@@ -42,7 +42,7 @@ function expand(calendar, year, extra = {}) {
         date: day,
         title: i === 0 ? name : `${name} (day ${i + 1})`,
         bank: h.type === 'bank',
-        substitute: Boolean(h.substitute),
+        substitute: Boolean(h.substitute || extra[h.name]?.substitute),
         lunar: ISLAMIC_MONTHS.test(h.rule ?? ''),
         note: extra[h.name]?.note,
       });
@@ -69,7 +69,10 @@ function countryCalendar(code, overlay, ...place) {
 function applyOverlay(days, entry, year) {
   if (!entry) return days;
   const removed = new Set(entry.remove ?? []);
-  const kept = days.filter((d) => !removed.has(d.title.replace(/ \(day \d+\)$/, '')));
+  const renamed = (t) => t.replace(/^(.*?)( \(day \d+\))?$/, (all, base, day) => `${entry.rename?.[base] ?? base}${day ?? ''}`);
+  const kept = days
+    .filter((d) => !removed.has(d.title.replace(/ \(day \d+\)$/, '')))
+    .map((d) => ({ ...d, title: renamed(d.title) }));
   const added = new Holidays({ languages: ['en'], types: TYPES });
   const notes = {};
   for (const h of entry.add ?? []) {
@@ -77,7 +80,7 @@ function applyOverlay(days, entry, year) {
     if (!added.setHoliday(h.rule, { name: { en: h.name }, type: h.type ?? 'public' })) {
       throw new Error(`overlay rule not understood: ${h.rule} (${h.name})`);
     }
-    if (h.note) notes[h.name] = { note: h.note };
+    notes[h.name] = { note: h.note, substitute: h.substitute };
   }
   const all = [...kept, ...expand(added, year, notes)];
   const seen = new Set();
