@@ -63,3 +63,10 @@ test('a key the generator stops producing keeps its ID in the registry', () => {
   assert.equal(registry.byKey.get('ph|2027-02-30|Retired test key'), 32000);
   assert.match(registry.serialise(), /^32000\tph\|2027-02-30\|Retired test key$/m);
 });
+
+test('the shipped settings file sizes the written-ID table to the highest ID + 1', () => {
+  const ini = readFileSync(new URL('../../../program/DW98.ini', import.meta.url), 'utf8');
+  const high = Number(/^High=(\d+)\s*$/m.exec(ini)?.[1]);
+  assert.equal(high, Registry.load(REGISTRY_PATH).highest + 1);
+  assert.ok(high <= 32767, '[Support] High is read as a 16-bit integer');
+});
