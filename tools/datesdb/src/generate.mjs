@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { COUNTRY, SID, NO_TOPIC, ALL_REGIONS, ALL_HOLIDAY_BITS } from './catalogue.mjs';
 import { holidayRecords } from './holidays.mjs';
 import { astronomyRecords } from './astro.mjs';
+import { curatedRecords } from './curated.mjs';
 import { NOTE_ID, NOTE_KEY, MAX_ID } from './registry.mjs';
 import { needsSpecial, fitsAnsi } from './special.mjs';
 import { formatDump } from './dump.mjs';
@@ -64,13 +65,24 @@ export function metadata(year, overlay, count) {
   ];
 }
 
-export function buildRecords(year, overlay) {
-  return [noteRecord(year), ...holidayRecords(year, overlay.countries), ...astronomyRecords(year)];
+export const DATA_FILES = { rf: here('../data/festivals.json'), nd: here('../data/notable.json'), ev: here('../data/events.json') };
+
+export function buildRecords(year, overlay, files = loadDataFiles()) {
+  return [
+    noteRecord(year),
+    ...holidayRecords(year, overlay.countries),
+    ...astronomyRecords(year),
+    ...Object.entries(files).flatMap(([kind, file]) => curatedRecords(kind, file, year)),
+  ];
+}
+
+export function loadDataFiles() {
+  return Object.fromEntries(Object.entries(DATA_FILES).map(([kind, path]) => [kind, loadJson(path)]));
 }
 
 // The dump text for a year; `registry` gains the keys seen for the first time.
-export function generate({ year, overlay, registry }) {
-  const records = buildRecords(year, overlay);
+export function generate({ year, overlay, registry, files }) {
+  const records = buildRecords(year, overlay, files);
   const keys = new Set();
   for (const r of records) {
     if (keys.has(r.key)) throw new Error(`two records share the key ${r.key}`);
