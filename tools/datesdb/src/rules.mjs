@@ -119,7 +119,12 @@ function baseDates(rule, year, events) {
     return [k, k + 1].map((n) => iso(anchor + n * 365 * DAY)).filter((d) => d.startsWith(`${year}-`));
   }
   if (rule.ethiopianNewYear) return [`${year}-09-${isLeap(year + 1) ? 12 : 11}`];
-  if (rule.nth !== undefined && rule.month) return [nthWeekday(year, rule.month, rule.nth, weekdayIndex(rule.weekday))];
+  if (rule.nth !== undefined && rule.month) {
+    const d = nthWeekday(year, rule.month, rule.nth, weekdayIndex(rule.weekday));
+    // France's Mothers' Day gives way to Pentecost by a week.
+    if (rule.unlessPentecost && d === addDays(easter(year), 49)) return [addDays(d, 7)];
+    return [d];
+  }
   if (rule.onOrAfter) {
     const from = `${year}-${rule.onOrAfter}`;
     return [addDays(from, (weekdayIndex(rule.weekday) - weekday(from) + 7) % 7)];
