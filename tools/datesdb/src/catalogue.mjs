@@ -93,3 +93,22 @@ export const ALL_HOLIDAY_BITS = 0x7fffffff;
 export function holidayBits(entry) {
   return entry < 31 ? [2 ** entry, 0] : [0, 2 ** (entry - 31)];
 }
+
+// Topics the catalogue offers per country (Available = 1), by category.
+const ALL4 = [0, 1, 2, 3];
+const offered = (pairs) => pairs.flatMap(([tid, countries]) => countries.map((c) => [c, tid]));
+export const OFFERED_TOPICS = Object.freeze(offered([
+  // culture
+  [69, [1, 2, 3]], [70, ALL4], [71, ALL4], [72, ALL4], [73, ALL4], [74, ALL4], [75, [1, 2, 3]], [76, ALL4],
+  // sport
+  [30, [3]], [31, ALL4], [33, [3]], [32, [3]], [34, [2]], [35, ALL4], [36, [2]], [46, ALL4], [37, ALL4],
+  [38, [3]], [39, [0, 2, 3]], [41, ALL4], [42, ALL4], [43, [0, 2]], [44, [0, 2, 3]], [45, ALL4], [47, [2]],
+  [48, ALL4], [49, [3]],
+  // trade fairs
+  [51, ALL4], [52, ALL4], [53, ALL4], [54, ALL4], [55, ALL4], [56, ALL4], [57, ALL4], [58, ALL4], [59, ALL4],
+  [60, [1, 2, 3]], [61, ALL4], [62, [1, 2, 3]], [63, ALL4], [50, ALL4], [64, ALL4], [65, ALL4], [66, ALL4],
+  [67, [1, 2, 3]], [68, ALL4],
+]));
+
+// Topics of the international entry: moon phases, notable dates, religious festivals.
+export const INTERNATIONAL_TOPICS = Object.freeze([25, 26, 27, 28, 24, 20, 21, 23, 77, 22, 1, 2, 13, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);

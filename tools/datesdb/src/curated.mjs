@@ -20,7 +20,7 @@ function dateNotes(entry, published) {
   if (ISLAMIC.test(cal)) notes.push('The date depends on the sighting of the moon and may move by a day.');
   if (HEBREW.test(cal)) notes.push('Begins at sunset the evening before.');
   if (entry.estimate) notes.push('Computed date: local calendars may differ by a day.');
-  if (entry.country !== undefined && !published && !entry.fixed) {
+  if (entry.country !== undefined && !published && !entry.fixed && !entry.rule.date) {
     notes.push('Expected date, from the usual pattern; check with the organisers.');
   }
   return notes;
@@ -43,6 +43,27 @@ function resolver(entries) {
   return datesOf;
 }
 
+// Whether an entry takes place in a year: biennial and other cycles, fallow years.
+export function heldIn(e, year) {
+  if (e.oddYears && year % 2 === 0) return false;
+  if (e.evenYears && year % 2 === 1) return false;
+  if (e.everyYears && (year - e.everyYears[1]) % e.everyYears[0] !== 0) return false;
+  if (e.skipYears?.includes(year)) return false;
+  if (e.years && !e.years.includes(year)) return false;
+  return true;
+}
+
+// Oktoberfest ends on the first Sunday of October, or on 3 October when that is later.
+function spanDays(e, start) {
+  if (e.daysRule === 'oktoberfest') {
+    const year = Number(start.slice(0, 4));
+    const firstSunday = ruleDates({ nth: 1, weekday: 'sun', month: 10 }, year).dates[0];
+    const end = firstSunday > `${year}-10-03` ? firstSunday : `${year}-10-03`;
+    return Math.round((Date.parse(end) - Date.parse(start)) / 86400_000) + 1;
+  }
+  return e.days ?? 1;
+}
+
 function regionsOf(entry) {
   if (entry.sid === SID.SPORT || entry.country === COUNTRY.EVERY_COUNTRY) return ALL_REGIONS;
   if (entry.regions === 'nationwide') return COUNTRY_REGIONS[entry.country];
@@ -59,9 +80,10 @@ export function curatedRecords(kind, file, year) {
   const records = [];
   for (const e of file.entries) {
     if (!e.source) throw new Error(`${e.slug}: no source`);
+    if (!heldIn(e, year)) continue;
     const { dates, published } = resolve(e, year);
     dates.forEach((date, i) => {
-      const days = e.days ?? 1;
+      const days = spanDays(e, date);
       const memo = [e.memo, spanText(date, days), e.venue ? `Venue: ${e.venue}.` : '', ...dateNotes(e, published)]
         .filter(Boolean).join(' ');
       const isEvent = kind === 'ev';
