@@ -56,6 +56,8 @@ export function metadata(year, overlay, count) {
     ['licence.astronomy-engine', 'MIT'],
     ['source.holiday-overlay', `tools/datesdb/data/holiday-overlay.json: ${overlay.about}`],
     ['licence.holiday-overlay', overlay.licence],
+    ['source.rule-files', 'tools/datesdb/data/festivals.json, notable.json, events.json: religious festivals, notable dates and events, each entry naming the source of its rule'],
+    ['licence.rule-files', 'CC0-1.0'],
     ['timezones', zones],
     ['attribution',
       'Public holiday data from date-holidays by commenthol and contributors ' +
