@@ -134,7 +134,8 @@ export function countryHolidays(code, year, overlay) {
   return [...result.values()];
 }
 
-function partsText(country, d) {
+function partsText(catalogueName, d) {
+  const country = catalogueName.replace(/ {2,}/g, ' '); // "Korea  South" as the catalogue spells it
   if (d.parts.length > MAX_LISTED_PARTS) {
     return `${country}: only in ${d.parts.length} of its ${d.of} states or regions.`;
   }
