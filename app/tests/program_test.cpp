@@ -6,6 +6,7 @@
 #include "../core/tests/temp_folder.h"
 #include "dw/app/program.h"
 #include "dw/headless/headless.h"
+#include "dw/profile/profile.h"
 #include "dw/shell/pages.h"
 
 namespace dw::app {
@@ -179,10 +180,13 @@ TEST_F(StartupTest, ShippedSettingsStartOnTheWelcomePage) {
     });
     EXPECT_EQ(h.backend.programEnds(), 0);
     EXPECT_TRUE(h.backend.shownMsgBoxes().empty());
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"Version 1.0 for Linux",
-                                        (programDir() / "Output").string() + "|Weave98.rtf",
-                                        "written IDs 0 to 9000", "saved", "catalogue", "primary"}));
+    // High comes from the shipped file as the dates database's generator sets it.
+    const std::string high =
+        profile::ProfileFile(programDir() / "DW98.ini").read("Support", "High");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Version 1.0 for Linux",
+                                              (programDir() / "Output").string() + "|Weave98.rtf",
+                                              "written IDs 0 to " + high, "saved", "catalogue",
+                                              "primary"}));
 
     auto& state = p.state();
     EXPECT_EQ(state.pages[0].form, "frmWelcome");
