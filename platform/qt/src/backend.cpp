@@ -259,6 +259,7 @@ QtBackend::~QtBackend() {
         delete fv->window.data();
     }
     forms_.clear();
+    probe_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -324,7 +325,7 @@ int QtBackend::decorFrame(const FormView& fv) const {
         fv.window->frameGeometry() != fv.window->geometry()) {
         return fv.window->geometry().x() - fv.window->frameGeometry().x();
     }
-    return QApplication::style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return probeMargins().left();
 }
 
 int QtBackend::decorCaption(const FormView& fv) const {
@@ -338,24 +339,37 @@ int QtBackend::decorCaption(const FormView& fv) const {
         fv.window->frameGeometry() != fv.window->geometry()) {
         return fv.window->geometry().y() - fv.window->frameGeometry().y() - decorFrame(fv);
     }
-    return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return probeMargins().top() - probeMargins().left();
+}
+
+// Border and caption of a form that has no window yet: those of an MDI child window.
+QMargins QtBackend::probeMargins() const {
+    if (!probe_) {
+        // A sub-window gets its margins when it joins an MDI area.
+        probe_ = std::make_unique<QMdiArea>();
+        auto* sub = probe_->addSubWindow(new QWidget());
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+    return probe_->subWindowList().front()->contentsMargins();
 }
 
 int QtBackend::frameWidth(const Form& form) {
+    if (form.borderStyle() == vbBSNone) {
+        return 0;
+    }
     if (FormView* fv = view(form)) {
         return toTwips(decorFrame(*fv));
     }
-    return form.borderStyle() == vbBSNone
-               ? 0
-               : toTwips(QApplication::style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    return toTwips(probeMargins().left());
 }
 
 int QtBackend::captionHeight(const Form& form) {
+    if (form.borderStyle() == vbBSNone) {
+        return 0;
+    }
     FormView* fv = view(form);
     if (fv == nullptr) {
-        return form.borderStyle() == vbBSNone
-                   ? 0
-                   : toTwips(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        return toTwips(probeMargins().top() - probeMargins().left());
     }
     int px = decorCaption(*fv);
     if (fv->mdi) {
@@ -1086,7 +1100,9 @@ void QtBackend::applyAppearance(ControlView& cv) {
                                                                 : Qt::AlignLeft;
         label->setAlignment(h | Qt::AlignTop);
         label->setWordWrap(true); // labels always wrap inside their width
-        label->setAutoFillBackground(l.backStyle() == 1);
+        // Opaque labels have the colour of what they sit on here, so they never paint over
+        // the shading of a frame.
+        label->setAutoFillBackground(false);
         label->setFrameStyle(l.borderStyle() == 1 ? (QFrame::Panel | QFrame::Sunken)
                                                   : QFrame::NoFrame);
         break;

@@ -49,13 +49,13 @@ TEST_F(QtBackendTest, RendersAPageInsideTheMainWindow) {
     EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(sub->windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_EQ(sub->minimumSize(), sub->maximumSize()) << "pages have a fixed size";
-    EXPECT_EQ(sub->size(), QSize(609, 373));
+    EXPECT_EQ(h.backend.client(page)->size(), QSize(609, 373));
 
     auto* next = h.widget<QPushButton>(*page.cmdNext);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->text(), "&Next >");
     EXPECT_TRUE(next->isDefault());
-    EXPECT_EQ(next->geometry(), QRect(208, 312, 89, 25));
+    EXPECT_EQ(next->geometry(), QRect(208, 336, 89, 25));
     EXPECT_EQ(next->font().pixelSize(), 11);
     EXPECT_TRUE(next->font().bold());
     // Controls of a frame live in its group box, at their place inside it.

@@ -15,8 +15,8 @@ int px(int twips, double dpi) {
     return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
 }
 
-// The page is saved as a PNG at both densities; its client area has the page's size in
-// twips, and the controls scale with it.
+// The page is saved as a PNG at both densities; its inner area has the designed size in
+// twips, the window adds the caption and border, and the controls scale with it.
 TEST(QtScreenshot, PageAt96And144DpiMatchesItsTwips) {
     const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(dir);
@@ -44,12 +44,13 @@ TEST(QtScreenshot, PageAt96And144DpiMatchesItsTwips) {
         const QImage image((dir / name).c_str());
         ASSERT_FALSE(image.isNull());
         QWidget* client = h.backend.client(page);
-        EXPECT_EQ(client->width(), px(page.scaleWidth(), dpi));
-        EXPECT_EQ(client->height(), px(page.scaleHeight(), dpi));
+        EXPECT_EQ(client->size(), QSize(px(9135, dpi), px(5595, dpi)));
+        EXPECT_EQ(page.scaleWidth(), 9135);
+        EXPECT_EQ(page.scaleHeight(), 5595);
         EXPECT_EQ(image.width(), px(page.width(), dpi));
         EXPECT_EQ(image.height(), px(page.height(), dpi));
         EXPECT_EQ(h.backend.widget(*page.cmdNext)->geometry(),
-                  QRect(px(3120, dpi), px(4680, dpi), px(1335, dpi), px(375, dpi)));
+                  QRect(px(3120, dpi), px(5040, dpi), px(1335, dpi), px(375, dpi)));
 
         const std::string mainName = "main_" + std::to_string(static_cast<int>(dpi)) + "dpi.png";
         EXPECT_TRUE(h.backend.saveScreenshot(h.app.form<MainForm>(), (dir / mainName).string()));

@@ -61,7 +61,7 @@ public:
     static constexpr const char* kName = "frmTest";
     explicit TestPage(Application& app) : Form(app, kName, FormRole::MdiChild) {
         setCaption("Select platform");
-        move(0, 0, 9135, 5595);
+        setClientSize(9135, 5595);
         setFont(Font{"MS Sans Serif", 8.25, true});
         imgPicture = &add<PictureBox>("imgPicture");
         imgPicture->move(120, 120, 1335, 4695);
@@ -103,7 +103,7 @@ public:
         for (int i = 0; i < 4; ++i) {
             *targets[i] = &add<CommandButton>(names[i]);
             (*targets[i])->setCaption(buttons[i].first);
-            (*targets[i])->move(buttons[i].second, 5040 - 360, 1335, 375);
+            (*targets[i])->move(buttons[i].second, 5040, 1335, 375);
         }
         cmdNext->setDefault(true);
         cmdCancel->setCancel(true);

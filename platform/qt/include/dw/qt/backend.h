@@ -20,6 +20,7 @@ class QEventLoop;
 class QImage;
 class QMainWindow;
 class QMdiArea;
+class QMargins;
 class QMdiSubWindow;
 class QTimer;
 class QWidget;
@@ -122,8 +123,10 @@ private:
     int toPx(double twips) const;
     int decorFrame(const FormView& fv) const;
     int decorCaption(const FormView& fv) const;
+    QMargins probeMargins() const;
 
     double dpi_;
+    mutable std::unique_ptr<QMdiArea> probe_;
     std::unordered_map<const forms::Form*, std::unique_ptr<FormView>> forms_;
     std::unordered_map<const forms::Control*, std::unique_ptr<ControlView>> controls_;
     std::unordered_map<const QObject*, forms::Control*> widgetControls_;
