@@ -533,7 +533,9 @@ void QtBackend::formUnloaded(Form& form) {
         fv->modalLoop->quit();
     }
     for (const auto& c : form.controls()) {
-        timers_.erase(static_cast<const Timer*>(c.get()));
+        if (c->kind() == ControlKind::Timer) {
+            timers_.erase(static_cast<const Timer*>(c.get()));
+        }
         if (ControlView* cv = view(*c)) {
             std::erase(pendingLists_, cv);
             widgetControls_.erase(cv->widget.data());
@@ -1051,7 +1053,11 @@ void QtBackend::applyGeometry(ControlView& cv) {
 void QtBackend::applyCaption(ControlView& cv) {
     const Control& c = *cv.control;
     QWidget* w = cv.widget;
-    const QString caption = lines(static_cast<const CaptionedControl&>(c).caption());
+    const auto* captioned = dynamic_cast<const CaptionedControl*>(&c);
+    if (captioned == nullptr) {
+        return;
+    }
+    const QString caption = lines(captioned->caption());
     switch (c.kind()) {
     case ControlKind::Label: {
         auto* label = static_cast<QLabel*>(w);

@@ -16,6 +16,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "test_forms.h"
 
 namespace dw::qt::testing {
@@ -178,8 +182,83 @@ TEST_F(QtBackendTest, ModelChangesReachTheWidgets) {
     EXPECT_EQ(h.widget<QCheckBox>(*page.chkAll)->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(h.widget<QLineEdit>(*page.txtName)->text(), "Name");
 
+    h.app.dispatch([&] { h.app.setScreenMousePointer(vbHourglass); });
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    h.app.dispatch([&] { h.app.setScreenMousePointer(vbDefault); });
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
     h.app.dispatch([&] { page.hide(); });
     EXPECT_FALSE(h.backend.window(page)->isVisible());
+}
+
+TEST_F(QtBackendTest, AccessKeysPressButtonsAndMoveTheFocus) {
+    TestPage& page = h.showPage();
+    int clicks = 0;
+    page.cmdNext->onClick = [&] {
+        ++clicks;
+    };
+    QWidget* main = h.backend.mainWindow();
+    main->activateWindow();
+    QTest::keyClick(main->windowHandle(), Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(clicks, 1);
+    QTest::keyClick(main->windowHandle(), Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(page.optChoice[2]->value());
+}
+
+// A form with the file-system lists, over a folder made for the test.
+class FilesPage : public Form {
+public:
+    static constexpr const char* kName = "frmFiles";
+    explicit FilesPage(Application& app) : Form(app, kName) {
+        move(0, 0, 6000, 4000);
+        dirFolders = &add<DirListBox>("dirFolders");
+        dirFolders->move(120, 120, 2775, 1830);
+        filFiles = &add<FileListBox>("filFiles");
+        filFiles->move(3000, 120, 2775, 1830);
+        dirFolders->onChange = [this] {
+            filFiles->setPath(dirFolders->path());
+        };
+    }
+    DirListBox* dirFolders;
+    FileListBox* filFiles;
+};
+
+TEST_F(QtBackendTest, DirectoryListShowsTheFoldersAboveAndOpensOneOnDoubleClick) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("dw_qt_dirs_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Output");
+    std::filesystem::create_directories(root / "S3Setup");
+    std::ofstream(root / "Output" / "Weave98.rtf") << "x";
+    h.app.registerForm<FilesPage>();
+    FilesPage* page = nullptr;
+    h.app.dispatch([&] {
+        page = &h.app.form<FilesPage>();
+        page->show();
+        page->dirFolders->setPath(root.string());
+    });
+    h.backend.flushPending();
+    auto* dirs = h.widget<QListWidget>(*page->dirFolders);
+    const int depth = static_cast<int>(std::distance(root.begin(), root.end()));
+    ASSERT_EQ(dirs->count(), depth + 2);
+    EXPECT_EQ(dirs->item(depth - 1)->text().trimmed(),
+              QString::fromStdString(root.filename().string()));
+    EXPECT_EQ(dirs->item(depth)->text().trimmed(), "Output");
+
+    QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {},
+                       dirs->visualItemRect(dirs->item(depth)).center());
+    EXPECT_EQ(page->dirFolders->path(), (root / "Output").string());
+    h.backend.flushPending();
+    auto* files = h.widget<QListWidget>(*page->filFiles);
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(files->item(0)->text(), "Weave98.rtf");
+
+    // The folder above is a row too: opening it goes back up.
+    QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {},
+                       dirs->visualItemRect(dirs->item(depth - 1)).center());
+    EXPECT_EQ(page->dirFolders->path(), root.string());
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(QtBackendTest, MessageBoxAnswerAndHelpComeBack) {
