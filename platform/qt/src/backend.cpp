@@ -426,6 +426,7 @@ QMainWindow* QtBackend::mainWindow() const {
 // ---- forms ----
 
 void QtBackend::formLoaded(Form& form) {
+    app_ = &form.app();
     auto owned = std::make_unique<FormView>();
     FormView& fv = *owned;
     fv.form = &form;
@@ -1298,12 +1299,7 @@ void QtBackend::handleDirOpen(Control& c, int widgetRow) {
 
 void QtBackend::deliver(const std::function<void()>& action) {
     action();
-    Application* app = nullptr;
-    for (const auto& [form, fv] : forms_) {
-        app = &form->app();
-        break;
-    }
-    if (app == nullptr || app->ending()) {
+    if (app_ != nullptr && app_->ending()) {
         leaveNestedLoops();
     }
 }

@@ -126,6 +126,7 @@ private:
     QMargins probeMargins() const;
 
     double dpi_;
+    forms::Application* app_ = nullptr; // the application whose forms this backend shows
     mutable std::unique_ptr<QMdiArea> probe_;
     std::unordered_map<const forms::Form*, std::unique_ptr<FormView>> forms_;
     std::unordered_map<const forms::Control*, std::unique_ptr<ControlView>> controls_;
