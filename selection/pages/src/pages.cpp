@@ -76,8 +76,9 @@ SelectionPageBase::SelectionPageBase(Application& app, const char* name, const c
       imgPicture(place<PictureBox>(*this, "imgPicture", nullptr, 120, 120, 1455, 4700)),
       helpContexts_(help), services_(std::move(services)) {
     setCaption(caption);
-    move(0, 0, 9135, 5595);
     setBorderStyle(vbFixedDialog);
+    // The designed size is the page's inner area; the border and caption come on top.
+    setClientSize(9135, 5595);
     setControlBox(false);
     setShowInTaskbar(false);
     setHelpContextId(help.closed);

@@ -90,8 +90,8 @@ PreviewForm::PreviewForm(Application& app, std::function<void()> onContinue)
     : Form(app, kName, FormRole::MdiChild), lstPreview(add<ListBox>("lstPreview")),
       cmdContinue(add<CommandButton>("cmdContinue")) {
     setCaption("Preview of selection");
-    move(0, 0, 7830, 4350);
     setBorderStyle(vbFixedSingle);
+    setClientSize(7830, 4350);
     setControlBox(false);
     setShowInTaskbar(false);
     lstPreview.move(240, 120, 7335, 3570);

@@ -84,7 +84,7 @@ protected:
     }
     ~SelectionPagesTest() override {
         h.backend.verify();
-        EXPECT_EQ(h.backend.programEnds(), 0);
+        EXPECT_EQ(h.backend.programEnds(), expectedEnds);
     }
 
     forms::Form& current() {
@@ -132,6 +132,7 @@ protected:
     }
     PreviewForm& previewForm() { return h.app.form<PreviewForm>(); }
 
+    int expectedEnds = 0;
     headless::Harness h;
     Locale locale;
     FixtureDatabase fixture = data::testing::sampleDatesDatabase();
@@ -389,9 +390,11 @@ TEST_F(SelectionPagesTest, PreviewListsTheCategorysRecordsAndHoldsThePageUntilCo
     EXPECT_FALSE(p.enabled());
     EXPECT_FALSE(p.cmdHelp.enabled());
     EXPECT_EQ(p.mousePointer(), forms::vbHourglass);
+    EXPECT_EQ(f.scaleWidth(), 7830);
+    EXPECT_EQ(f.scaleHeight(), 4350);
     // Centred on the screen when no main window is loaded (1024 x 768 pixels).
-    EXPECT_EQ(f.left(), (1024 * 15 - 7830) / 2);
-    EXPECT_EQ(f.top(), (768 * 15 - 4350) / 2);
+    EXPECT_EQ(f.left(), (1024 * 15 - f.width()) / 2);
+    EXPECT_EQ(f.top(), (768 * 15 - f.height()) / 2);
 
     h.ui.click("frmPreview.cmdContinue");
     EXPECT_FALSE(f.visible());
@@ -518,6 +521,17 @@ TEST_F(SelectionPagesTest, EmptyQueryResultShowsTheNoRecordsMessageAndNoPreview)
     EXPECT_FALSE(h.app.isLoaded(PreviewForm::kName));
     EXPECT_TRUE(p.enabled());
     EXPECT_EQ(p.mousePointer(), forms::vbDefault);
+}
+
+TEST_F(SelectionPagesTest, FailingPreviewQueryIsReportedUnderTheProceduresName) {
+    showCountryPage();
+    openCountryCategory("UK", "Sport");
+    h.ui.clickRowText("frmSelection.lstTertiary", "Tennis");
+    db.close();
+    expectedEnds = 1;
+    h.ui.expectMsgBox("Details:\tBint_EventPreview\t");
+    h.ui.click("frmSelection.cmdTertiPreview");
+    EXPECT_TRUE(h.ui.ended());
 }
 
 // A main window to centre in: its client area is its size less border and caption.
