@@ -122,7 +122,7 @@ void SelectionPageBase::connect() {
         if (keyCode == vbKeyReturn) {
             arrowKey_ = false;
             categoryClicked();
-        } else if (movesCurrentRow(keyCode)) {
+        } else if (movesCurrentRow(keyCode) && lstSecondary.listCount() > 0) {
             arrowKey_ = true;
         }
     };
@@ -200,7 +200,8 @@ void SelectionPageBase::toggleRow() {
         return;
     }
     const auto r = static_cast<int16_t>(row);
-    const std::string& text = lstTertiary.list(row);
+    // A copy: the model lets pending messages run, which may change the rows.
+    const std::string text = lstTertiary.list(row);
     std::string newText = lstTertiary.selected(row) ? selectRow(text, r) : deselectRow(text, r);
     lstTertiary.setList(row, std::move(newText));
     app().doEvents();
