@@ -2,11 +2,14 @@
 // own (-style, -platform, ...).
 
 #include "dw/app/program.h"
+#include "dw/qt/backend.h"
 #include "dw/qt/program.h"
 
 int main(int argc, char** argv) {
     dw::qt::Program window(argc, argv);
     dw::app::Program wizard(window.app(), window.clock(),
                             dw::app::ProgramEnvironment::fromSystem());
+    // Help buttons, menu entries and F1 in message boxes open the help viewer.
+    window.backend().setHelpHandler(wizard.helpService().handler());
     return window.exec([&] { wizard.startup().Main(); });
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "program_run.h"
+#include "dw/profile/profile.h"
 
 namespace dw::app {
 namespace {
@@ -59,10 +60,13 @@ TEST_F(StartupTest, ShippedSettingsStartOnTheWelcomePage) {
     });
     EXPECT_EQ(h.backend.programEnds(), 0);
     EXPECT_TRUE(h.backend.shownMsgBoxes().empty());
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"Version 1.0 for Linux",
-                                        (programDir() / "Output").string() + "|Weave98.rtf",
-                                        "written IDs 0 to 9000", "saved", "catalogue", "primary"}));
+    // High comes from the shipped file as the dates database's generator sets it.
+    const std::string high =
+        profile::ProfileFile(programDir() / "DW98.ini").read("Support", "High");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Version 1.0 for Linux",
+                                              (programDir() / "Output").string() + "|Weave98.rtf",
+                                              "written IDs 0 to " + high, "saved", "catalogue",
+                                              "primary"}));
 
     auto& state = p.state();
     EXPECT_EQ(state.pages[0].form, "frmWelcome");
