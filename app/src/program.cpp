@@ -30,6 +30,10 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
       catalogue_(errors_, tables_),
       selectionModel_(app_, errors_, tables_,
                       [this]() -> forms::Form& { return currentPageForm(); }),
+      preview_(
+          app_, errors_, tables_, database_, env_.locale,
+          [this]() -> forms::Form& { return currentPageForm(); },
+          [this](forms::Form& f) { placement_.Bpo_ChildCentre(f); }),
       regions_(app_, errors_, settings_, state_, placement_),
       startup_(app_, clock_, errors_, settings_, placement_, state_, instance_, hooks_) {
     registerForms();
@@ -92,8 +96,9 @@ void Program::registerForms() {
     app_.registerForm(shell::FrmPlatform::kName, [this](forms::Application& a) {
         return std::make_unique<shell::FrmPlatform>(a, state_, wizard_, help_);
     });
-    // Pages 4 and 5, the selection pages.
-    selection::registerSelectionPages(app_);
+    // Pages 4 and 5, the selection pages (and the preview, which registered itself).
+    selection::registerSelectionPages(
+        app_, {selectionModel_, wizard_, preview_, [this](int32_t c) { help_.Bhp_HelpME(c); }});
     // Page 9, Finished.
     app_.registerForm(shell::FrmFinished::kName, [this](forms::Application& a) {
         return std::make_unique<shell::FrmFinished>(a, state_, errors_, help_);

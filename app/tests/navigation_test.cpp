@@ -130,18 +130,30 @@ TEST_F(NavigationTest, RegionsPageOnlyOnAFirstRunWithFocusOnNextAfterEachMove) {
 TEST_F(NavigationTest, PagesKeepThePlaceAndPictureOfTheFirst) {
     start({{"Settings/Run1", "0"}});
     // Move the Welcome page: every later page takes its place from the one before.
-    h.app.form("frmWelcome").move(345, 210, 9135, 5595);
+    h.app.form("frmWelcome").setLeft(345);
+    h.app.form("frmWelcome").setTop(210);
     h.ui.click("frmWelcome.cmdNext");
     expectShownAlone(shell::page::kNewOrOpen);
     h.ui.click("frmNewOrOpen.cmdNext");
     expectShownAlone(shell::page::kPlatform);
-    for (int page :
-         {shell::page::kPublicHoliday, shell::page::kSelection, shell::page::kSaveSelection}) {
-        EXPECT_EQ(h.app.isLoaded(pageName(page)), page != shell::page::kSaveSelection);
-        act([&] { run.program->navigation().Bmm_FormAdvance(); });
-        expectShownAlone(page);
-        expectFocusOnNext(page);
-    }
+    h.ui.click("frmPlatform.cmdNext");
+    expectShownAlone(shell::page::kPublicHoliday);
+    expectFocusOnNext(shell::page::kPublicHoliday);
+    h.ui.click("frmPublicHoliday.cmdNext");
+    expectShownAlone(shell::page::kSelection);
+    expectFocusOnNext(shell::page::kSelection);
+    // The country page's own check keeps it while nothing is chosen.
+    h.ui.expectMsgBox("You have not selected any categories");
+    h.ui.click("frmSelection.cmdNext");
+    expectShownAlone(shell::page::kSelection);
+    EXPECT_FALSE(h.app.isLoaded("frmSaveSelection"));
+    act([&] { run.program->navigation().Bmm_FormAdvance(); });
+    expectShownAlone(shell::page::kSaveSelection);
+    expectFocusOnNext(shell::page::kSaveSelection);
+    h.ui.click("frmSaveSelection.cmdBack");
+    expectShownAlone(shell::page::kSelection);
+    h.ui.click("frmSelection.cmdBack");
+    expectShownAlone(shell::page::kPublicHoliday);
     // The Select platform page's set-up gave it its text.
     EXPECT_EQ(h.ui.at<forms::Label>("frmPlatform.lblPlatform").caption(),
               shell::FrmPlatform::platformText());
@@ -445,13 +457,13 @@ TEST_F(NavigationTest, RestoredMainWindowGrowsToItsMinimumAndCentresThePageAgain
     main.move(0, 0, shell::FrmMDIMain::kDesignWidth, shell::FrmMDIMain::kDesignHeight);
     EXPECT_EQ(main.width(), 9500);
     EXPECT_EQ(main.height(), 6850);
-    EXPECT_EQ(welcome.left(), shell::centredOffset(main.scaleWidth(), 9135));
-    EXPECT_EQ(welcome.top(), shell::centredOffset(main.scaleHeight(), 5595));
+    EXPECT_EQ(welcome.left(), shell::centredOffset(main.scaleWidth(), welcome.width()));
+    EXPECT_EQ(welcome.top(), shell::centredOffset(main.scaleHeight(), welcome.height()));
 
     // Larger than the minimum: kept, the page centred in it.
     main.move(0, 0, 15000, 10000);
     EXPECT_EQ(main.width(), 15000);
-    EXPECT_EQ(welcome.left(), shell::centredOffset(main.scaleWidth(), 9135));
+    EXPECT_EQ(welcome.left(), shell::centredOffset(main.scaleWidth(), welcome.width()));
 
     // Minimised: nothing moves.
     const int left = welcome.left();

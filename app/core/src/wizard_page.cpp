@@ -6,7 +6,8 @@ namespace dw::shell {
 
 void setPageWindow(forms::Form& page, std::string caption, int helpContext, int width, int height) {
     page.setCaption(std::move(caption));
-    page.move(0, 0, width, height);
+    // The designed size is the inner size: the row of buttons at the foot must fit in it.
+    page.setClientSize(width, height);
     page.setHelpContextId(helpContext);
     page.setBorderStyle(forms::vbFixedDialog);
     page.setControlBox(false);

@@ -48,15 +48,16 @@ TEST_F(PlacementTest, PageCentredInTheMainWindowEvenWhenLarger) {
     auto& page = h.app.form("frmWelcome");
     main.move(0, 0, 12000, 9000);
     placement.Bpo_ChildCentre(page);
-    EXPECT_EQ(page.left(), centredOffset(main.scaleWidth(), 9135));
-    EXPECT_EQ(page.top(), centredOffset(main.scaleHeight(), 5595));
+    EXPECT_EQ(page.left(), centredOffset(main.scaleWidth(), page.width()));
+    EXPECT_EQ(page.top(), centredOffset(main.scaleHeight(), page.height()));
     EXPECT_GT(page.left(), 0);
 
     main.move(0, 0, 6000, 4000);
     placement.Bpo_ChildCentre(page);
     EXPECT_LT(page.left(), 0);
     EXPECT_LT(page.top(), 0);
-    EXPECT_EQ(page.width(), 9135);
+    EXPECT_EQ(page.scaleWidth(), 9135);
+    EXPECT_EQ(page.scaleHeight(), 5595);
     EXPECT_EQ(centredOffset(100, 9135), -4518); // -4517.5 to the even twip
     EXPECT_EQ(h.backend.programEnds(), 0);
 }
@@ -75,12 +76,12 @@ TEST_F(PlacementTest, TopRightCornerAndAnotherPagesPlaceBeyondSixteenBits) {
     });
     state.pages = kPages;
     auto& welcome = h.app.form("frmWelcome");
-    welcome.move(-4518, 40000, 9135, 5595);
+    welcome.move(-4518, 40000, welcome.width(), welcome.height());
     placement.Bpo_SetNewFormPos(page::kWelcome, page::kRegions);
     const auto& regions = h.app.form("frmRegions");
     EXPECT_EQ(regions.left(), -4518);
     EXPECT_EQ(regions.top(), 40000);
-    EXPECT_EQ(regions.width(), 9135);
+    EXPECT_EQ(regions.scaleWidth(), 9135);
     EXPECT_EQ(h.backend.programEnds(), 0);
 
     // A page index outside the table is a run-time error of the procedure.

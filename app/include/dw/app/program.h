@@ -12,6 +12,7 @@
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/model.h"
+#include "dw/selection/preview.h"
 #include "dw/selection/tables.h"
 #include "dw/shell/errors.h"
 #include "dw/shell/help.h"
@@ -64,6 +65,7 @@ public:
     help::HelpService& helpService() { return helpService_; }
     selection::SelectionTables& tables() { return tables_; }
     selection::SelectionModel& selectionModel() { return selectionModel_; }
+    selection::Preview& preview() { return preview_; }
     data::Catalogue& catalogue() { return catalogue_; }
     data::DatesDatabase& database() { return database_; }
     regions::RegionPreferences& regions() { return regions_; }
@@ -95,6 +97,7 @@ private:
     data::DatesDatabase database_;
     data::Catalogue catalogue_;
     selection::SelectionModel selectionModel_;
+    selection::Preview preview_;
     regions::RegionPreferences regions_;
     shell::StartupHooks hooks_;
     shell::Startup startup_;

@@ -17,8 +17,8 @@ inline constexpr int kButtonTop = 5040;
 inline constexpr int kButtonWidth = 1335;
 inline constexpr int kButtonHeight = 375;
 
-/// Gives a form the window of a wizard page: caption, help context and size; fixed dialog
-/// border, no control box, not in the task bar.
+/// Gives a form the window of a wizard page: caption, help context and inner size; fixed
+/// dialog border, no control box, not in the task bar.
 void setPageWindow(forms::Form& page, std::string caption, int helpContext, int width, int height);
 
 class WizardPage : public forms::Form {
@@ -29,8 +29,8 @@ public:
     forms::CommandButton& cmdCancel;
     forms::PictureBox& imgPicture;
 
-    /// A page with its caption and help context, 9135 x 5595 twips unless given: fixed
-    /// dialog border, no control box, not in the task bar.
+    /// A page with its caption and help context, 9135 x 5595 twips inside unless given:
+    /// fixed dialog border, no control box, not in the task bar.
     WizardPage(forms::Application& app, std::string name, std::string caption, int helpContext = 0,
                int width = kPageWidth, int height = kPageHeight);
 };
