@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "program_run.h"
 #include "dw/profile/profile.h"
+#include "program_run.h"
 
 namespace dw::app {
 namespace {

@@ -118,8 +118,10 @@ FrmWelcome::FrmWelcome(forms::Application& app, Navigation& navigation, Help& he
     setFont(bold(8.25));
     fraWelcome.setFont(font());
     fraWelcome.setCaption("Welcome");
-    fraWelcome.move(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight);
-    txtWelcome.move(240, 360, 6735, 4215);
+    // The text's lines end where the design put line ends: the box is as wide as the page
+    // allows, so that they do not wrap again.
+    fraWelcome.move(kFrameLeft, kFrameTop, kPageWidth - kFrameLeft - 120, kFrameHeight);
+    txtWelcome.move(120, 360, kPageWidth - kFrameLeft - 360, 4215);
     txtWelcome.setMultiLine(true);
     txtWelcome.setLocked(true);
     txtWelcome.setText(welcomeText());

@@ -681,9 +681,9 @@ void QtBackend::applyFormGeometry(FormView& fv) {
 void QtBackend::applyFormVisibility(FormView& fv) {
     const Form& f = *fv.form;
     if (!f.visible()) {
-        if (fv.window->isVisible()) {
-            fv.window->hide();
-        }
+        // Hidden explicitly: a page that joins the main window's area before the main window
+        // shows would otherwise show with it.
+        fv.window->hide();
         if (fv.modalLoop) {
             fv.modalLoop->quit();
         }
