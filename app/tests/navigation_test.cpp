@@ -453,22 +453,22 @@ TEST_F(NavigationTest, RestoredMainWindowGrowsToItsMinimumAndCentresThePageAgain
     start();
     forms::Form& main = *h.app.mainWindow();
     forms::Form& welcome = h.app.form("frmWelcome");
-    main.setWindowState(forms::vbNormal);
-    main.move(0, 0, shell::FrmMDIMain::kDesignWidth, shell::FrmMDIMain::kDesignHeight);
+    // The window system restores it from maximised to its design size.
+    h.app.userWindowChanged(main, forms::vbNormal, 0, 0, shell::FrmMDIMain::kDesignWidth,
+                            shell::FrmMDIMain::kDesignHeight);
     EXPECT_EQ(main.width(), 9500);
     EXPECT_EQ(main.height(), 6850);
     EXPECT_EQ(welcome.left(), shell::centredOffset(main.scaleWidth(), welcome.width()));
     EXPECT_EQ(welcome.top(), shell::centredOffset(main.scaleHeight(), welcome.height()));
 
     // Larger than the minimum: kept, the page centred in it.
-    main.move(0, 0, 15000, 10000);
+    h.app.userWindowChanged(main, forms::vbNormal, 0, 0, 15000, 10000);
     EXPECT_EQ(main.width(), 15000);
     EXPECT_EQ(welcome.left(), shell::centredOffset(main.scaleWidth(), welcome.width()));
 
     // Minimised: nothing moves.
     const int left = welcome.left();
-    main.setWindowState(forms::vbMinimized);
-    main.move(0, 0, 1500, 400);
+    h.app.userWindowChanged(main, forms::vbMinimized, 0, 0, 1500, 400);
     EXPECT_EQ(main.width(), 1500);
     EXPECT_EQ(welcome.left(), left);
     EXPECT_EQ(h.backend.programEnds(), 0);

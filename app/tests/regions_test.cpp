@@ -186,6 +186,9 @@ TEST(RegionsTest, FromTheMenuOverAnyPageAndBackToTheSamePage) {
     EXPECT_EQ(run.shownPages(), std::vector<std::string>{"frmRegions"});
     EXPECT_EQ(p.state().currentPage, shell::page::kPlatform);
     EXPECT_TRUE(page.fraStandAlone.visible());
+    EXPECT_FALSE(page.cmdNext.effectivelyVisible());
+    EXPECT_FALSE(page.cmdBack.effectivelyVisible());
+    EXPECT_EQ(page.imgPicture.picture(), (run.programDir() / "pictures" / "side.png").string());
     EXPECT_EQ(page.left(), shell::centredOffset(main.scaleWidth(), page.width()));
     EXPECT_EQ(page.top(), shell::centredOffset(main.scaleHeight(), page.height()));
     EXPECT_EQ(page.lstRegionCountries.listIndex(), 0);
@@ -220,6 +223,7 @@ TEST(RegionsTest, FromTheMenuWhileOnTheRegionsPageItself) {
     run.h.ui.click("frmRegions.cmdRegionCancel");
     EXPECT_EQ(run.shownPages(), std::vector<std::string>{"frmRegions"});
     EXPECT_FALSE(regionsPage(run).fraStandAlone.visible());
+    EXPECT_TRUE(regionsPage(run).cmdNext.effectivelyVisible());
     EXPECT_EQ(p.state().currentPage, shell::page::kRegions);
     run.h.ui.click("frmRegions.cmdBack");
     EXPECT_EQ(run.shownPages(), std::vector<std::string>{"frmNewOrOpen"});

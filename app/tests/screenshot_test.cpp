@@ -76,6 +76,18 @@ TEST(WizardScreenshot, StartsToTheWelcomePage) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), backend.toPixels(welcome.width()));
 
+    // The regional preferences on their own, from the menu.
+    app.userMenu(*app.mainWindow()->findMenu("mnuCountryRegions"));
+    QCoreApplication::processEvents();
+    backend.flushPending();
+    forms::Form& regions = app.form("frmRegions");
+    ASSERT_TRUE(regions.visible());
+    EXPECT_FALSE(backend.window(welcome)->isVisible());
+    EXPECT_TRUE(backend.saveScreenshot(regions, (out / "wizard_regions.png").string()));
+    app.userClick(regions.control("cmdRegionCancel"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(backend.window(welcome)->isVisible());
+
     // The Help button opens the viewer on the page's topic.
     app.userClick(welcome.control("cmdHelp"));
     QCoreApplication::processEvents();

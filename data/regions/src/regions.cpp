@@ -81,9 +81,14 @@ void RegionPreferences::Bint_SetupRegionChecks(int16_t mode) {
     errors_.guard("Bint_SetupRegionChecks", [&] {
         FrmRegions& page = regionsPage(app_);
         if (mode == kStandAlone) {
-            wizardPage(app_, state_, state_.currentPage).hide();
+            forms::Form& shown = wizardPage(app_, state_, state_.currentPage);
+            // The side picture of the page it stands in for, as a move between pages does.
+            if (auto* picture = dynamic_cast<forms::PictureBox*>(shown.find("imgPicture"))) {
+                page.imgPicture.setPicture(picture->picture());
+            }
+            shown.hide();
             hiddenPage_ = state_.currentPage;
-            page.fraStandAlone.setVisible(true);
+            page.showStandAlone(true);
             placement_.Bpo_ChildCentre(page);
             page.show();
         }
@@ -99,7 +104,7 @@ void RegionPreferences::Bint_SetupRegionChecks(int16_t mode) {
 void RegionPreferences::Bint_ClearRegionForm() {
     errors_.guard("Bint_ClearRegionForm", [&] {
         FrmRegions& page = regionsPage(app_);
-        page.fraStandAlone.setVisible(false);
+        page.showStandAlone(false);
         page.hide();
         wizardPage(app_, state_, hiddenPage_ >= 0 ? hiddenPage_ : state_.currentPage).show();
         hiddenPage_ = -1;
@@ -210,6 +215,15 @@ FrmRegions::FrmRegions(forms::Application& app, RegionPreferences& regions,
     cmdRegionHelp.onClick = [&help] {
         help.Bhp_HelpME(shell::topic::kRegionalPreferences);
     };
+}
+
+void FrmRegions::showStandAlone(bool standAlone) {
+    // The frame lies over the wizard's buttons; frames draw no background here, so the
+    // buttons under it are hidden while it is shown.
+    for (forms::CommandButton* b : {&cmdBack, &cmdNext, &cmdHelp, &cmdCancel}) {
+        b->setVisible(!standAlone);
+    }
+    fraStandAlone.setVisible(standAlone);
 }
 
 void FrmRegions::showCountry() {

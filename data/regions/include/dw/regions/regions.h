@@ -115,6 +115,10 @@ public:
     forms::CommandButton& cmdRegionSet;
     forms::CommandButton& cmdRegionCancel;
 
+    /// Shows the Set, Help and Cancel buttons of the preferences opened on their own in
+    /// place of the wizard's, or the wizard's again.
+    void showStandAlone(bool standAlone);
+
 private:
     void showCountry();
 };
