@@ -135,6 +135,9 @@ TEST(RegionsTest, NextStoresTheTickedRegions) {
         EXPECT_EQ(box.title, "Dayweave 1998");
         EXPECT_EQ(p.state().regionMask, c.mask);
         EXPECT_EQ(storedRegions(run), c.stored);
+        // The record test reads the new mask: a Paris-only record passes only when Paris is
+        // wanted.
+        EXPECT_EQ(p.database().Bsql_ValidRecord(0, 0, 0, 1 << 3), (c.mask & (1 << 3)) != 0);
         EXPECT_EQ(p.state().currentPage, shell::page::kPlatform);
         EXPECT_EQ(run.shownPages(), std::vector<std::string>{"frmPlatform"});
     }
