@@ -492,6 +492,14 @@ void QtBackend::formLoaded(Form& form) {
     for (const auto& c : form.controls()) {
         createControl(fv, *c);
     }
+    // A label's access key leads to the control after it, which exists only now.
+    for (const auto& c : form.controls()) {
+        if (c->kind() == ControlKind::Label) {
+            if (ControlView* cv = view(*c)) {
+                applyCaption(*cv);
+            }
+        }
+    }
     if (form.role() == FormRole::MdiParent) {
         adoptPages(fv);
     } else if (form.role() == FormRole::MdiChild) {
@@ -1537,7 +1545,14 @@ int QtBackend::msgBox(const MsgBoxRequest& request) {
             }
         }
     }
-    KeyHook f1([this, &request](QKeyEvent* e) {
+    // Without a Cancel button only a button answers: Escape does nothing then.
+    const bool escapeAnswers =
+        set.size() == 1 ||
+        std::any_of(set.begin(), set.end(), [](const Choice& c) { return c.answer == vbCancel; });
+    KeyHook keys([this, &request, escapeAnswers](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Escape) {
+            return !escapeAnswers;
+        }
         if (e->key() != Qt::Key_F1) {
             return false;
         }
@@ -1546,7 +1561,7 @@ int QtBackend::msgBox(const MsgBoxRequest& request) {
         }
         return true;
     });
-    box.installEventFilter(&f1);
+    box.installEventFilter(&keys);
     openBoxes().emplace_back(&box);
     box.exec();
     std::erase_if(openBoxes(),

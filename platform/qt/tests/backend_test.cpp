@@ -204,6 +204,9 @@ TEST_F(QtBackendTest, AccessKeysPressButtonsAndMoveTheFocus) {
     QTRY_COMPARE(clicks, 1);
     QTest::keyClick(main->windowHandle(), Qt::Key_T, Qt::AltModifier);
     QTRY_VERIFY(page.optChoice[2]->value());
+    // A label's access key moves the focus to the control after it.
+    QTest::keyClick(main->windowHandle(), Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE(h.app.focusedControl(), page.txtName);
 }
 
 // A form with the file-system lists, over a folder made for the test.
@@ -270,6 +273,7 @@ TEST_F(QtBackendTest, MessageBoxAnswerAndHelpComeBack) {
     QString seenTitle;
     QString defaultText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    bool stillOpen = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
@@ -278,6 +282,8 @@ TEST_F(QtBackendTest, MessageBoxAnswerAndHelpComeBack) {
                 seenIcon = box->icon();
                 defaultText = box->defaultButton()->text();
                 QTest::keyClick(box, Qt::Key_F1);
+                QTest::keyClick(box, Qt::Key_Escape); // no Cancel button: Escape does nothing
+                stillOpen = box->isVisible();
                 box->button(QMessageBox::Yes)->click();
             }
         }
@@ -289,11 +295,53 @@ TEST_F(QtBackendTest, MessageBoxAnswerAndHelpComeBack) {
                          vbYesNo + vbExclamation + vbDefaultButton2, "", "/p/Dw98help.hlp", 58);
     });
     EXPECT_EQ(answer, vbYes);
+    EXPECT_TRUE(stillOpen);
     EXPECT_EQ(seenText, "If you exit now\n\nAre you sure?");
     EXPECT_EQ(seenTitle, "Dayweave 1998");
     EXPECT_EQ(seenIcon, QMessageBox::Warning);
     EXPECT_EQ(defaultText, "&No");
     EXPECT_EQ(help, (std::vector<std::pair<std::string, int>>{{"/p/Dw98help.hlp", 58}}));
+}
+
+// Each button set answers with the model's numbers; Enter takes the default button and
+// Escape the Cancel button (or the only one).
+TEST_F(QtBackendTest, MessageBoxButtonSetsAnswerByButtonEnterAndEscape) {
+    h.showPage();
+    struct Case {
+        int buttons;
+        int key; // Qt key pressed, 0 to click `click`
+        QMessageBox::StandardButton click;
+        int expected;
+    };
+    const Case cases[] = {
+        {vbOKOnly, Qt::Key_Escape, QMessageBox::NoButton, vbOK},
+        {vbOKCancel, Qt::Key_Escape, QMessageBox::NoButton, vbCancel},
+        {vbOKCancel + vbDefaultButton2, Qt::Key_Return, QMessageBox::NoButton, vbCancel},
+        {vbAbortRetryIgnore + vbDefaultButton3, Qt::Key_Return, QMessageBox::NoButton, vbIgnore},
+        {vbAbortRetryIgnore, 0, QMessageBox::Abort, vbAbort},
+        {vbYesNoCancel + vbDefaultButton2, Qt::Key_Return, QMessageBox::NoButton, vbNo},
+        {vbYesNoCancel, Qt::Key_Escape, QMessageBox::NoButton, vbCancel},
+        {vbYesNo, Qt::Key_Return, QMessageBox::NoButton, vbYes},
+        {vbRetryCancel + vbCritical, 0, QMessageBox::Retry, vbRetry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+                    if (c.key != 0) {
+                        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                                        Qt::Key(c.key));
+                    } else {
+                        box->button(c.click)->click();
+                    }
+                }
+            }
+        });
+        int answer = 0;
+        h.app.dispatch([&] { answer = h.app.msgBox("Question", c.buttons); });
+        EXPECT_EQ(answer, c.expected);
+    }
 }
 
 TEST_F(QtBackendTest, TimerTicksUntilDisabled) {
