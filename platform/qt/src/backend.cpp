@@ -250,7 +250,17 @@ struct QtBackend::ControlView {
 };
 
 QtBackend::QtBackend(double dpi) {
-    dpi_ = dpi > 0 ? dpi : QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    const double screenDpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    dpi_ = dpi > 0 ? dpi : screenDpi;
+    if (std::abs(dpi_ - screenDpi) > 0.5) {
+        // Another density than the screen's: captions, menus and message boxes follow it too.
+        appFont_ = std::make_unique<QFont>(QApplication::font());
+        QFont scaled = *appFont_;
+        const double points =
+            scaled.pointSizeF() > 0 ? scaled.pointSizeF() : scaled.pixelSize() * 72.0 / screenDpi;
+        scaled.setPixelSize(static_cast<int>(std::lround(points * dpi_ / 72.0)));
+        QApplication::setFont(scaled);
+    }
 }
 
 QtBackend::~QtBackend() {
@@ -260,6 +270,9 @@ QtBackend::~QtBackend() {
     }
     forms_.clear();
     probe_.reset();
+    if (appFont_) {
+        QApplication::setFont(*appFont_);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

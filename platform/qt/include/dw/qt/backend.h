@@ -128,6 +128,7 @@ private:
     double dpi_;
     forms::Application* app_ = nullptr; // the application whose forms this backend shows
     mutable std::unique_ptr<QMdiArea> probe_;
+    std::unique_ptr<QFont> appFont_; // the application font to restore, when this one scaled it
     std::unordered_map<const forms::Form*, std::unique_ptr<FormView>> forms_;
     std::unordered_map<const forms::Control*, std::unique_ptr<ControlView>> controls_;
     std::unordered_map<const QObject*, forms::Control*> widgetControls_;
