@@ -1380,10 +1380,13 @@ bool QtBackend::handleKey(Control& c, QObject* watched, QEvent* event) {
         if (code == vbKeyBack) {
             return false; // the edit deletes with the cursor where it is
         }
-        // KeyDown for the handlers, then the edit does its own editing.
+        // KeyDown, then KeyPress for a typed character, then the edit does its own editing.
         QPointer<QObject> guard(watched);
         deliver([&] { app.userKey(c, code, shift); });
-        return guard.isNull() || controlOf(watched) != &c;
+        if (guard.isNull() || controlOf(watched) != &c) {
+            return true;
+        }
+        return typed(c, ke);
     }
     if (isCombo(c.kind())) {
         if (code == vbKeyF1 + 3 ||
@@ -1395,7 +1398,40 @@ bool QtBackend::handleKey(Control& c, QObject* watched, QEvent* event) {
             return false; // typing into an editable combo
         }
     }
+    QPointer<QObject> guard(watched);
     deliver([&] { app.userKey(c, code, shift); });
+    if (!guard.isNull() && controlOf(watched) == &c && code != vbKeySpace) {
+        typed(c, ke);
+    }
+    return true;
+}
+
+// KeyPress for a character typed on a control, 8-bit characters only as the handlers see
+// them. Returns true when the key is used up: cancelled, or replaced by another character.
+bool QtBackend::typed(Control& c, QKeyEvent* ke) {
+    const QString text = ke->text();
+    if (text.size() != 1 || text[0].unicode() < 32 || text[0].unicode() > 255 ||
+        text[0] == QLatin1Char(' ') ||
+        (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        return false;
+    }
+    const int original = text[0].unicode();
+    int ascii = 0;
+    QPointer<QWidget> w = widget(c);
+    deliver([&] { ascii = c.app().userKeyPress(c, original); });
+    if (ascii == original) {
+        return false;
+    }
+    if (ascii != 0 && w && controlOf(w) == &c && c.kind() == ControlKind::TextBox) {
+        const QString replaced(QChar(static_cast<char16_t>(ascii)));
+        if (auto* edit = qobject_cast<QLineEdit*>(w.data())) {
+            edit->insert(replaced);
+            const std::string t = edit->text().toStdString();
+            deliver([&] { c.app().userSetText(static_cast<TextBox&>(c), t); });
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w.data())) {
+            plain->insertPlainText(replaced); // reported through textChanged
+        }
+    }
     return true;
 }
 

@@ -143,6 +143,21 @@ TEST_F(QtBackendTest, MouseClicksAndKeysReachTheModel) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(page.txtName->text(), "abcd");
 
+    // KeyPress sees each typed character first: it can drop it or change it, and the edit
+    // inserts the result at the cursor.
+    page.txtName->onKeyPress = [](int& ascii) {
+        if (ascii >= '0' && ascii <= '9') {
+            ascii = 0;
+        } else if (ascii == 'x') {
+            ascii = 'X';
+        }
+    };
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, "7x");
+    EXPECT_EQ(page.txtName->text(), "aXbcd");
+    EXPECT_EQ(edit->text(), "aXbcd");
+    page.txtName->onKeyPress = nullptr;
+
     // Tab moves the focus in the model's tab order.
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(h.app.focusedControl(), page.cboKind);

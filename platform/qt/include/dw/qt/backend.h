@@ -18,6 +18,7 @@
 
 class QEventLoop;
 class QImage;
+class QKeyEvent;
 class QMainWindow;
 class QMdiArea;
 class QMargins;
@@ -113,6 +114,7 @@ private:
     void reportWindowGeometry(FormView& fv);
 
     bool handleKey(forms::Control& c, QObject* watched, QEvent* event);
+    bool typed(forms::Control& c, QKeyEvent* event);
     bool handleListMouse(forms::Control& c, QObject* watched, QEvent* event);
     void handleDirOpen(forms::Control& c, int widgetRow);
     /// Runs one user action against the model, then leaves nested loops if the program is
