@@ -556,7 +556,7 @@ void QtBackend::formUnloaded(Form& form) {
     }
     for (const auto& c : form.controls()) {
         if (c->kind() == ControlKind::Timer) {
-            timers_.erase(static_cast<const Timer*>(c.get()));
+            dropTimer(static_cast<const Timer&>(*c));
         }
         if (ControlView* cv = view(*c)) {
             std::erase(pendingLists_, cv);
@@ -1492,7 +1492,7 @@ void QtBackend::focusChanged(Control* control) {
 
 void QtBackend::timerChanged(Timer& timer) {
     if (!timer.running() || view(timer.form()) == nullptr) {
-        timers_.erase(&timer);
+        dropTimer(timer);
         return;
     }
     auto& slot = timers_[&timer];
@@ -1502,6 +1502,18 @@ void QtBackend::timerChanged(Timer& timer) {
                          [this, &timer] { deliver([&] { timer.app().tick(timer); }); });
     }
     slot->start(timer.interval());
+}
+
+// The QTimer may be the one whose tick is running now: it goes when the event loop runs next.
+void QtBackend::dropTimer(const Timer& timer) {
+    auto it = timers_.find(&timer);
+    if (it == timers_.end()) {
+        return;
+    }
+    it->second->stop();
+    it->second->disconnect();
+    it->second.release()->deleteLater();
+    timers_.erase(it);
 }
 
 void QtBackend::runModal(Form& form) {

@@ -121,6 +121,7 @@ private:
     /// ending.
     void deliver(const std::function<void()>& action);
     void leaveNestedLoops();
+    void dropTimer(const forms::Timer& timer);
 
     int toPx(double twips) const;
     int decorFrame(const FormView& fv) const;
