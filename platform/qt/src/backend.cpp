@@ -245,7 +245,6 @@ struct QtBackend::ControlView {
     QPointer<QWidget> widget;
     int leadingRows = 0; // the folders above a directory list's folder
     bool rowsDirty = false;
-    bool selectionDirty = false;
     bool pending = false;
 };
 
@@ -1200,7 +1199,6 @@ void QtBackend::applyValue(ControlView& cv) {
 // a list row by row costs one rebuild.
 void QtBackend::scheduleListSync(ControlView& cv, bool rows) {
     cv.rowsDirty = cv.rowsDirty || rows;
-    cv.selectionDirty = true;
     if (!cv.pending) {
         cv.pending = true;
         pendingLists_.push_back(&cv);
@@ -1289,7 +1287,6 @@ void QtBackend::syncList(ControlView& cv) {
         }
     }
     cv.rowsDirty = false;
-    cv.selectionDirty = false;
     --syncing_;
 }
 

@@ -368,8 +368,9 @@ TEST_F(QtBackendTest, TimerTicksUntilDisabled) {
         }
     };
     h.app.dispatch([&] { page.tmrSlide->setInterval(5); });
-    QTest::qWait(100);
-    EXPECT_EQ(ticks, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, 3, 5000);
+    QTest::qWait(50);
+    EXPECT_EQ(ticks, 3) << "a disabled timer does not tick";
 }
 
 TEST_F(QtBackendTest, ModalShowReturnsWhenTheFormHides) {
