@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,20 @@
 
 namespace dw::qt::testing {
 namespace {
+
+// Runs events until the condition holds (true) or the time is up (false). QTest's own QTRY
+// macros would not report a failure to GoogleTest.
+template <typename Condition> bool waitFor(Condition condition, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 class QtBackendTest : public ::testing::Test {
 protected:
@@ -216,12 +231,12 @@ TEST_F(QtBackendTest, AccessKeysPressButtonsAndMoveTheFocus) {
     QWidget* main = h.backend.mainWindow();
     main->activateWindow();
     QTest::keyClick(main->windowHandle(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(clicks, 1);
+    EXPECT_TRUE(waitFor([&] { return clicks == 1; }));
     QTest::keyClick(main->windowHandle(), Qt::Key_T, Qt::AltModifier);
-    QTRY_VERIFY(page.optChoice[2]->value());
+    EXPECT_TRUE(waitFor([&] { return page.optChoice[2]->value(); }));
     // A label's access key moves the focus to the control after it.
     QTest::keyClick(main->windowHandle(), Qt::Key_M, Qt::AltModifier);
-    QTRY_COMPARE(h.app.focusedControl(), page.txtName);
+    EXPECT_TRUE(waitFor([&] { return h.app.focusedControl() == page.txtName; }));
 }
 
 // A form with the file-system lists, over a folder made for the test.
@@ -368,7 +383,7 @@ TEST_F(QtBackendTest, TimerTicksUntilDisabled) {
         }
     };
     h.app.dispatch([&] { page.tmrSlide->setInterval(5); });
-    QTRY_COMPARE_WITH_TIMEOUT(ticks, 3, 5000);
+    EXPECT_TRUE(waitFor([&] { return ticks == 3; }));
     QTest::qWait(50);
     EXPECT_EQ(ticks, 3) << "a disabled timer does not tick";
 }
