@@ -854,6 +854,8 @@ void QtBackend::createControl(FormView& fv, Control& c) {
     case ControlKind::PictureBox: {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);
+        // Pictures are opaque; labels show what they sit on (see applyAppearance).
+        label->setAutoFillBackground(c.kind() == ControlKind::PictureBox);
         w = label;
         break;
     }
@@ -916,6 +918,7 @@ void QtBackend::createControl(FormView& fv, Control& c) {
     }
     case ControlKind::Frame:
         w = new QGroupBox(parent);
+        w->setAutoFillBackground(true); // opaque: a frame moved over controls hides them
         break;
     case ControlKind::ListBox:
     case ControlKind::FileListBox:
