@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
@@ -249,6 +250,15 @@ struct QtBackend::ControlView {
 };
 
 QtBackend::QtBackend(double dpi) {
+    // The classic dialog font's stand-in: a sans-serif with its widths where one is
+    // installed (so that designed captions and labels fit), else the desktop's sans-serif.
+    classicFamily_ = QStringLiteral("Sans Serif");
+    for (const char* family : {"Liberation Sans", "Arimo"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            classicFamily_ = QString::fromLatin1(family);
+            break;
+        }
+    }
     const double screenDpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
     dpi_ = dpi > 0 ? dpi : screenDpi;
     if (std::abs(dpi_ - screenDpi) > 0.5) {
@@ -297,7 +307,7 @@ QFont QtBackend::qtFont(const Font& font) const {
     const bool classicSans = font.name.empty() || equalsNoCase(font.name, "MS Sans Serif") ||
                              equalsNoCase(font.name, "Microsoft Sans Serif") ||
                              equalsNoCase(font.name, "System");
-    QFont f(classicSans ? QStringLiteral("Sans Serif") : qs(font.name));
+    QFont f(classicSans ? classicFamily_ : qs(font.name));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * dpi_ / 72.0))));
     f.setBold(font.bold);

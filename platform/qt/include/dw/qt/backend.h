@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -129,6 +130,7 @@ private:
     QMargins probeMargins() const;
 
     double dpi_;
+    QString classicFamily_;
     forms::Application* app_ = nullptr; // the application whose forms this backend shows
     mutable std::unique_ptr<QMdiArea> probe_;
     std::unique_ptr<QFont> appFont_; // the application font to restore, when this one scaled it
