@@ -212,6 +212,12 @@ TEST_F(QtBackendTest, ModelChangesReachTheWidgets) {
     EXPECT_EQ(h.widget<QCheckBox>(*page.chkAll)->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(h.widget<QLineEdit>(*page.txtName)->text(), "Name");
 
+    // Focus from the model reaches the widget.
+    h.backend.mainWindow()->activateWindow();
+    EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() != nullptr; }));
+    h.app.dispatch([&] { page.txtName->setFocus(); });
+    EXPECT_EQ(QApplication::focusWidget(), h.backend.widget(*page.txtName));
+
     h.app.dispatch([&] { h.app.setScreenMousePointer(vbHourglass); });
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
