@@ -190,12 +190,14 @@ void SelectionsFile::write(int32_t number, const SelectionRecord& record) {
     if (::fstat(fd_, &st) != 0) {
         raise(err::kDeviceIoError);
     }
-    std::string pattern = path_.string() + ".XXXXXX";
-    const int tmpFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // One fixed name beside the file: a copy left by a killed save is simply overwritten.
+    std::string tempPath = path_.string() + ".tmp";
+    const int tmpFd =
+        ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (tmpFd < 0) {
         raiseWriteError(errno);
     }
-    TempFile temp(tmpFd, pattern);
+    TempFile temp(tmpFd, std::move(tempPath));
 
     // The whole records before and after the one written, in chunks.
     std::vector<uint8_t> chunk(64 * kRecordLength);

@@ -66,7 +66,8 @@ class TempFolder {
 public:
     explicit TempFolder(const std::string& tag)
         : path_(std::filesystem::temp_directory_path() /
-                ("dw_saved_" + tag + "_" + std::to_string(::getpid()))) {
+                ("dw_saved_" + tag + "_" + std::to_string(::getpid()) + "_" +
+                 std::to_string(next()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -79,6 +80,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    static int next() {
+        static int n = 0;
+        return ++n;
+    }
     std::filesystem::path path_;
 };
 
