@@ -41,9 +41,9 @@ forms::Label& label(forms::Form& page, const char* name, forms::Control* contain
 // name, a double click or Enter on the current row; leaving the list unselects its row.
 void wireNameList(forms::ListBox& list, forms::TextBox& box) {
     list.onClick = [&list, &box] {
-        const std::string_view name = trimBlanks(list.text());
+        const std::string name(trimBlanks(list.text()));
         if (!name.empty()) {
-            box.setText(std::string(name));
+            box.setText(name);
         }
     };
     list.onDblClick = [&list, &box] {
