@@ -1,0 +1,79 @@
+#pragma once
+// The "Text Output" target: where the RTF file goes (Brtf_RTFFileName) and the writer
+// (Brtf_OutputRTFTextFile) that puts the current selection's records into it.
+
+#include <cstdint>
+#include <string>
+
+namespace dw {
+struct Locale;
+namespace database {
+class Snapshot;
+}
+namespace forms {
+class Application;
+}
+namespace selection {
+class WrittenIdTable;
+}
+namespace shell {
+class ErrorReport;
+}
+} // namespace dw
+
+namespace dw::rtf {
+
+/// What the writer uses of the rest of the program.
+class TextOutputServices {
+public:
+    virtual ~TextOutputServices() = default;
+    /// Opens the current record set for the whole selection and returns it.
+    virtual database::Snapshot& Bsql_SetSnapshot() = 0;
+    virtual bool Bsql_ValidRecord(int16_t country, int32_t highRele, int32_t lowRele,
+                                  int32_t region) = 0;
+    virtual std::string Bsql_GetRelevantCountries(int32_t highRele, int32_t lowRele,
+                                                  int32_t highPar, int32_t lowPar) = 0;
+    /// Stores the written-ID table with the current saved selection.
+    virtual void Bsav_SaveWrittenIDs() = 0;
+    /// Puts the text into lblFinishedText of the Finished page.
+    virtual void setFinishedText(const std::string& text) = 0;
+};
+
+inline constexpr const char* kDefaultFileName = "Weave98.rtf";
+inline constexpr const char* kDefaultFolderName = "Output";
+
+inline constexpr const char* kNoRecordsMessage =
+    "No records for the topics you have chosen match your regional preferences. "
+    "No RTF files have been written. Please press F1 for further details.";
+inline constexpr const char* kNoFileWrittenText = "No RTF file was written.";
+
+/// The Finished text after a file was written to `path`.
+std::string savedText(const std::string& path);
+
+class TextOutput {
+public:
+    TextOutput(forms::Application& app, shell::ErrorReport& errors, const Locale& locale,
+               selection::WrittenIdTable& writtenIds, TextOutputServices& services);
+
+    /// Normalises both (the name ends in ".rtf", the folder in '/'), hands them back, keeps
+    /// them as the output folder and file name and shows the display path on the page.
+    void Brtf_RTFFileName(std::string& folder, std::string& fileName);
+    /// Writes the RTF file for the current selection and sets the Finished page's text.
+    void Brtf_OutputRTFTextFile();
+
+    const std::string& outputFolder() const { return folder_; }
+    const std::string& outputFileName() const { return fileName_; }
+    /// The file written: the output folder followed by the file name.
+    std::string outputPath() const { return folder_ + fileName_; }
+
+private:
+    forms::Application& app_;
+    shell::ErrorReport& errors_;
+    const Locale& locale_;
+    selection::WrittenIdTable& writtenIds_;
+    TextOutputServices& services_;
+    std::string folder_;
+    std::string fileName_;
+};
+
+} // namespace dw::rtf
