@@ -3,6 +3,7 @@
 // record test of the dates database, the written-ID store and the Finished page.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     database::Snapshot& Bsql_SetSnapshot() override {
         ++snapshots;
+        if (duringWrite) {
+            duringWrite();
+        }
         current_ = db_.openSnapshot("SELECT ID, EventTitle, EventDate, EventMemo, SID, TID, "
                                     "Country, Special, HighRele, LowRele, HighPar, LowPar, "
                                     "Region FROM DWDates WHERE " +
@@ -57,6 +61,8 @@ public:
     }
     void setFinishedText(const std::string& text) override { finishedText = text; }
 
+    /// Runs when the writer opens its record set.
+    std::function<void()> duringWrite;
     std::string where = "1 = 1";
     int32_t holidayMask = 0b011; // France and Germany ticked
     int32_t regionMask = 1;
