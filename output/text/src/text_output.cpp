@@ -1,5 +1,6 @@
 #include "dw/rtf/text_output.h"
 
+#include "dw/data/dates_database.h"
 #include "dw/database/database.h"
 #include "dw/forms/application.h"
 #include "dw/rtf/document.h"
@@ -17,8 +18,10 @@ std::string savedText(const std::string& path) {
 }
 
 TextOutput::TextOutput(forms::Application& app, shell::ErrorReport& errors, const Locale& locale,
-                       selection::WrittenIdTable& writtenIds, TextOutputServices& services)
-    : app_(app), errors_(errors), locale_(locale), writtenIds_(writtenIds), services_(services) {}
+                       data::DatesDatabase& dates, selection::WrittenIdTable& writtenIds,
+                       SaveWrittenIds saveWrittenIds, SetFinishedText setFinishedText)
+    : app_(app), errors_(errors), locale_(locale), dates_(dates), writtenIds_(writtenIds),
+      saveWrittenIds_(std::move(saveWrittenIds)), setFinishedText_(std::move(setFinishedText)) {}
 
 void TextOutput::Brtf_RTFFileName(std::string& folder, std::string& fileName) {
     errors_.guard("Brtf_RTFFileName", [&] {
@@ -32,7 +35,8 @@ void TextOutput::Brtf_RTFFileName(std::string& folder, std::string& fileName) {
 
 void TextOutput::Brtf_OutputRTFTextFile() {
     errors_.guard("Brtf_OutputRTFTextFile", [&] {
-        database::Snapshot& records = services_.Bsql_SetSnapshot();
+        dates_.Bsql_SetSnapshot();
+        database::Snapshot& records = dates_.recordSet();
         std::string finished;
         if (records.recordCount() == 0) {
             app_.msgBox(kNoRecordsMessage, forms::vbOKOnly + forms::vbExclamation, "Dayweave 1998");
@@ -43,26 +47,18 @@ void TextOutput::Brtf_OutputRTFTextFile() {
             Document document(file);
             document.header();
             const RecordRules rules{
-                [&](const database::Snapshot& row) {
-                    // Both halves are always evaluated: a record ID outside the written-ID
-                    // table is an error even for a record that is not valid.
-                    const bool valid = services_.Bsql_ValidRecord(
-                        row.field("Country").asInt16(), row.field("HighRele").asInt(),
-                        row.field("LowRele").asInt(), row.field("Region").asInt());
-                    const bool unwritten = writtenIds_.at(row.field("ID").asInt()) == 0;
-                    return valid && unwritten;
-                },
+                [&](const database::Snapshot& row) { return dates_.passesRecordTest(row); },
                 [&](int32_t id) { writtenIds_.at(id) = -1; },
                 [&](int32_t highRele, int32_t lowRele, int32_t highPar, int32_t lowPar) {
-                    return services_.Bsql_GetRelevantCountries(highRele, lowRele, highPar, lowPar);
+                    return dates_.Bsql_GetRelevantCountries(highRele, lowRele, highPar, lowPar);
                 }};
             writeEntries(records, locale_, rules, document);
             document.closing();
             file.commit();
-            services_.Bsav_SaveWrittenIDs();
+            saveWrittenIds_();
             finished = savedText(path);
         }
-        services_.setFinishedText(finished);
+        setFinishedText_(finished);
     });
 }
 

@@ -12,34 +12,23 @@
 #include "dw/selection/tables.h"
 #include "dw/shell/errors.h"
 #include "dw/shell/paths.h"
-#include "fakes.h"
+#include "world.h"
 
 namespace dw::rtf {
 namespace {
 
 using database::testing::DatesRow;
-using database::testing::FixtureDatabase;
-using database::testing::TempFolder;
+using namespace testing;
 namespace fs = std::filesystem;
 
 class SaveRTFOutputPageTest : public ::testing::Test {
 protected:
     SaveRTFOutputPageTest() {
-        tables.writtenIds.resize(100);
-        registerSaveRTFOutputPage(h.app, output, nav,
-                                  PageHelp{[this](int32_t t) { helpTopics.push_back(t); },
-                                           [this] {
-                                               helpTopics.push_back(-1);
-                                           }});
-        fs::create_directories(outputFolder);
-        std::string folder = outputFolder.string();
-        std::string name = kDefaultFileName;
-        h.app.dispatch([&] { output.Brtf_RTFFileName(folder, name); });
+        w.chooseTopics(0, 0, {3}); // France, Culture, Music - classical
         page().show();
     }
-    ~SaveRTFOutputPageTest() override { h.backend.verify(); }
 
-    FrmSaveRTFOutput& page() { return h.app.form<FrmSaveRTFOutput>(); }
+    FrmSaveRTFOutput& page() { return w.page(); }
     std::vector<std::string> disabled() {
         std::vector<std::string> out;
         for (const auto& c : page().controls()) {
@@ -50,19 +39,15 @@ protected:
         return out;
     }
 
-    headless::Harness h;
-    TempFolder program;
-    fs::path outputFolder = program.path() / "Output";
-    shell::Paths paths{program.path()};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
-    selection::SelectionTables tables;
-    FixtureDatabase fixture = FixtureDatabase::dates(std::vector<DatesRow>{
-        {.id = 1, .title = "Bastille Day", .date = "2027-07-14", .country = 0, .region = 1}});
-    testing::FakeServices services{fixture.path(), tables.writtenIds};
-    testing::FakeNavigation nav;
-    TextOutput output{h.app, errors, locale, tables.writtenIds, services};
-    std::vector<int32_t> helpTopics;
+    World w{std::vector<DatesRow>{{.id = 1,
+                                   .title = "Bastille Day",
+                                   .date = "2027-07-14",
+                                   .tid = 72,
+                                   .country = 0,
+                                   .region = kRegionParis}}};
+    headless::Harness& h = w.h;
+    fs::path outputFolder = w.outputFolder;
+    TextOutput& output = w.output;
 };
 
 TEST_F(SaveRTFOutputPageTest, ControlsSitAtTheirPlaces) {
@@ -169,7 +154,7 @@ TEST_F(SaveRTFOutputPageTest, CancelLeavesFolderAndNameAsTheyWere) {
 
 TEST_F(SaveRTFOutputPageTest, DriveChangeGoesToTheDrivesCurrentFolder) {
     // A second drive: a folder standing in for another mounted file system.
-    const fs::path other = program.path() / "drive";
+    const fs::path other = w.program.path() / "drive";
     fs::create_directories(other / "sub");
     page().drvBrowseDrive.addItem(other.string());
     const int otherRow = page().drvBrowseDrive.listCount() - 1;
@@ -188,7 +173,7 @@ TEST_F(SaveRTFOutputPageTest, DriveChangeGoesToTheDrivesCurrentFolder) {
 }
 
 TEST_F(SaveRTFOutputPageTest, UnreadableDriveIsNotReadyAndTheDriveIsRestored) {
-    page().drvBrowseDrive.addItem((program.path() / "unplugged").string());
+    page().drvBrowseDrive.addItem((w.program.path() / "unplugged").string());
     const int row = page().drvBrowseDrive.listCount() - 1;
     h.ui.click("frmSaveRTFOutput.cmdBrowsePath");
     const std::string driveBefore = page().drvBrowseDrive.drive();
@@ -207,7 +192,7 @@ TEST_F(SaveRTFOutputPageTest, UnreadableDriveIsNotReadyAndTheDriveIsRestored) {
 TEST_F(SaveRTFOutputPageTest, NextWritesTheFileUnderTheHourglassThenAdvances) {
     int pointerDuringWrite = -1;
     std::vector<std::string> disabledDuringWrite;
-    services.duringWrite = [&] {
+    w.duringWrite = [&] {
         pointerDuringWrite = page().mousePointer();
         disabledDuringWrite = disabled();
     };
@@ -215,8 +200,8 @@ TEST_F(SaveRTFOutputPageTest, NextWritesTheFileUnderTheHourglassThenAdvances) {
     EXPECT_EQ(pointerDuringWrite, forms::vbHourglass);
     EXPECT_EQ(disabledDuringWrite, (std::vector<std::string>{"cmdBack", "cmdNext", "cmdCancel"}));
     EXPECT_TRUE(fs::exists(outputFolder / "Weave98.rtf"));
-    EXPECT_EQ(services.finishedText, savedText((outputFolder / "Weave98.rtf").string()));
-    EXPECT_EQ(nav.calls, (std::vector<std::string>{"advance"}));
+    EXPECT_EQ(w.finishedText, savedText((outputFolder / "Weave98.rtf").string()));
+    EXPECT_EQ(w.nav.calls, (std::vector<std::string>{"advance"}));
 }
 
 TEST_F(SaveRTFOutputPageTest, ButtonsCallNavigationAndHelp) {
@@ -225,8 +210,8 @@ TEST_F(SaveRTFOutputPageTest, ButtonsCallNavigationAndHelp) {
     h.ui.click("frmSaveRTFOutput.cmdHelp");
     h.ui.click("frmSaveRTFOutput.cmdBrowsePath");
     h.ui.click("frmSaveRTFOutput.cmdBrowseHelp");
-    EXPECT_EQ(nav.calls, (std::vector<std::string>{"reverse", "cancel"}));
-    EXPECT_EQ(helpTopics, (std::vector<int32_t>{-1, 17}));
+    EXPECT_EQ(w.nav.calls, (std::vector<std::string>{"reverse", "cancel"}));
+    EXPECT_EQ(w.helpTopics, (std::vector<int32_t>{-1, 17}));
 }
 
 } // namespace

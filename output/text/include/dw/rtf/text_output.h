@@ -3,12 +3,13 @@
 // (Brtf_OutputRTFTextFile) that puts the current selection's records into it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace dw {
 struct Locale;
-namespace database {
-class Snapshot;
+namespace data {
+class DatesDatabase;
 }
 namespace forms {
 class Application;
@@ -23,21 +24,10 @@ class ErrorReport;
 
 namespace dw::rtf {
 
-/// What the writer uses of the rest of the program.
-class TextOutputServices {
-public:
-    virtual ~TextOutputServices() = default;
-    /// Opens the current record set for the whole selection and returns it.
-    virtual database::Snapshot& Bsql_SetSnapshot() = 0;
-    virtual bool Bsql_ValidRecord(int16_t country, int32_t highRele, int32_t lowRele,
-                                  int32_t region) = 0;
-    virtual std::string Bsql_GetRelevantCountries(int32_t highRele, int32_t lowRele,
-                                                  int32_t highPar, int32_t lowPar) = 0;
-    /// Stores the written-ID table with the current saved selection.
-    virtual void Bsav_SaveWrittenIDs() = 0;
-    /// Puts the text into lblFinishedText of the Finished page.
-    virtual void setFinishedText(const std::string& text) = 0;
-};
+/// Stores the written-ID table with the current saved selection (Bsav_SaveWrittenIDs).
+using SaveWrittenIds = std::function<void()>;
+/// Puts a text into lblFinishedText of the Finished page.
+using SetFinishedText = std::function<void(const std::string& text)>;
 
 inline constexpr const char* kDefaultFileName = "Weave98.rtf";
 inline constexpr const char* kDefaultFolderName = "Output";
@@ -53,7 +43,8 @@ std::string savedText(const std::string& path);
 class TextOutput {
 public:
     TextOutput(forms::Application& app, shell::ErrorReport& errors, const Locale& locale,
-               selection::WrittenIdTable& writtenIds, TextOutputServices& services);
+               data::DatesDatabase& dates, selection::WrittenIdTable& writtenIds,
+               SaveWrittenIds saveWrittenIds, SetFinishedText setFinishedText);
 
     /// Normalises both (the name ends in ".rtf", the folder in '/'), hands them back, keeps
     /// them as the output folder and file name and shows the display path on the page.
@@ -70,8 +61,10 @@ private:
     forms::Application& app_;
     shell::ErrorReport& errors_;
     const Locale& locale_;
+    data::DatesDatabase& dates_;
     selection::WrittenIdTable& writtenIds_;
-    TextOutputServices& services_;
+    SaveWrittenIds saveWrittenIds_;
+    SetFinishedText setFinishedText_;
     std::string folder_;
     std::string fileName_;
 };
