@@ -73,7 +73,11 @@ FrmSaveRTFOutput::FrmSaveRTFOutput(forms::Application& app, TextOutput& output,
     lblWinCEPath.move(840, 2400, 1935, 255);
     txtRTFDirectory.move(840, 2640, 3975, 360);
     txtRTFDirectory.setLocked(true);
+    // The design text, replaced by the output path once start-up has set one.
     txtRTFDirectory.setText("C:\\program files\\velmora\\Dwcore\\output\\myfile.rtf");
+    if (!output_.outputFileName().empty()) {
+        txtRTFDirectory.setText(output_.displayPath());
+    }
     cmdBrowsePath.setCaption("Chan&ge...");
     cmdBrowsePath.move(4920, 2640, 1095, 375);
 

@@ -29,8 +29,16 @@ void TextOutput::Brtf_RTFFileName(std::string& folder, std::string& fileName) {
         fileName_ = fileName;
         folder = rtfFolder(folder);
         folder_ = folder;
-        app_.form<FrmSaveRTFOutput>().txtRTFDirectory.setText(rtfDisplayPath(folder_, fileName_));
+        // Start-up calls this before any page is shown; the page shows the path when it is
+        // created, so it is not created early for it.
+        if (forms::Form* page = app_.loadedForm(FrmSaveRTFOutput::kName)) {
+            static_cast<FrmSaveRTFOutput&>(*page).txtRTFDirectory.setText(displayPath());
+        }
     });
+}
+
+std::string TextOutput::displayPath() const {
+    return rtfDisplayPath(folder_, fileName_);
 }
 
 void TextOutput::Brtf_OutputRTFTextFile() {

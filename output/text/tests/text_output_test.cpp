@@ -119,6 +119,8 @@ TEST_F(TextOutputTest, FileNameAndFolderAreNormalisedKeptAndShown) {
     EXPECT_EQ(folder, w.outputFolder.string() + "/");
     EXPECT_EQ(name, "dates.rtf");
     EXPECT_EQ(w.output.outputPath(), w.outputFolder.string() + "/dates.rtf");
+    // Start-up's call does not create the page; the page shows the path once it is created.
+    EXPECT_FALSE(w.h.app.isLoaded(FrmSaveRTFOutput::kName));
     EXPECT_EQ(w.page().txtRTFDirectory.text(), rtfDisplayPath(folder, name));
 }
 

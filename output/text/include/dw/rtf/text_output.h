@@ -56,6 +56,8 @@ public:
     const std::string& outputFileName() const { return fileName_; }
     /// The file written: the output folder followed by the file name.
     std::string outputPath() const { return folder_ + fileName_; }
+    /// What the page shows: the path, shortened for a long folder.
+    std::string displayPath() const;
 
 private:
     forms::Application& app_;
