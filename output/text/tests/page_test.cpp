@@ -25,6 +25,7 @@ class SaveRTFOutputPageTest : public ::testing::Test {
 protected:
     SaveRTFOutputPageTest() {
         w.chooseTopics(0, 0, {3}); // France, Culture, Music - classical
+        w.saveSelection("Classical music");
         page().show();
     }
 

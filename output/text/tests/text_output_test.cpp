@@ -107,6 +107,7 @@ protected:
         w.chooseHolidays({kFranceHolidays, kUkHolidays});
         w.chooseTopics(kFrance, kCulture, {kMusicClassical});
     }
+    std::vector<int32_t> stored() { return w.storedIds(1); }
     fs::path file() const { return fs::path(w.output.outputPath()); }
 
     World w{kRows};
@@ -129,6 +130,7 @@ TEST_F(TextOutputTest, WritesOneBlockPerPassingRecordAndTellsTheFinishedPage) {
     // A folder long enough for the page to shorten it; the Finished text has it whole.
     const fs::path deep = w.outputFolder / "a folder with a name long enough to be shortened";
     fs::create_directories(deep);
+    w.saveSelection("Typical run");
     w.setOutput(deep.string(), "Weave98");
     const std::string shown = w.page().txtRTFDirectory.text();
     ASSERT_TRUE(shown.starts_with("/...")) << shown;
@@ -143,7 +145,7 @@ TEST_F(TextOutputTest, WritesOneBlockPerPassingRecordAndTellsTheFinishedPage) {
                                   "/Weave98.rtf\r\rYou may open it using most word "
                                   "processing packages.");
     EXPECT_EQ(w.saves, 1);
-    EXPECT_EQ(w.stored, (std::vector<int32_t>{10, 11, 20, 22, 4235}));
+    EXPECT_EQ(stored(), (std::vector<int32_t>{10, 11, 20, 22, 4235}));
     // Nothing but the file is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 1);
 }
@@ -167,15 +169,17 @@ TEST_F(TextOutputTest, RecordsThatAllFailStillGiveAFile) {
     w.chooseHolidays({0}); // Armenia: none of the holidays is there
     w.chooseTopics(kFrance, kCulture, {kMusicClassical});
     w.regionMask = 0;
+    w.saveSelection("Nothing to write");
     w.write();
     EXPECT_EQ(readFile(file()), kHeader + kClosing);
     EXPECT_EQ(w.finishedText, savedText(file().string()));
     EXPECT_EQ(w.saves, 1);
-    EXPECT_TRUE(w.stored.empty());
+    EXPECT_TRUE(stored().empty());
 }
 
 TEST_F(TextOutputTest, SecondWriteInTheSameRunSkipsWhatTheFirstWrote) {
     w.chooseHolidays({kFranceHolidays, kUkHolidays});
+    w.saveSelection("Holidays");
     w.write();
     EXPECT_EQ(readFile(file()), kHeader + kNewYear + kGoodFriday + kWhitMonday + kClosing);
 
@@ -183,7 +187,7 @@ TEST_F(TextOutputTest, SecondWriteInTheSameRunSkipsWhatTheFirstWrote) {
     w.chooseTopics(kFrance, kCulture, {kMusicClassical, kLiteratureAndFilm});
     w.write();
     EXPECT_EQ(readFile(file()), kHeader + kConcert + kOpera + kFilm + kClosing);
-    EXPECT_EQ(w.stored, (std::vector<int32_t>{10, 11, 20, 22, 23, 4235}));
+    EXPECT_EQ(stored(), (std::vector<int32_t>{10, 11, 20, 22, 23, 4235}));
 
     w.write();
     EXPECT_EQ(readFile(file()), kHeader + kClosing);
@@ -191,13 +195,24 @@ TEST_F(TextOutputTest, SecondWriteInTheSameRunSkipsWhatTheFirstWrote) {
 
 TEST_F(TextOutputTest, UpdateRunWritesOnlyNewRecords) {
     chooseTypicalRun();
-    // A selection loaded for update has the IDs of its earlier runs marked.
-    for (int32_t id : {10, 20}) {
-        w.tables.writtenIds.at(id) = -1;
+    w.saveSelection("Typical run");
+    // An earlier run of this selection wrote 10 and 20; later records were added since.
+    {
+        saved::SelectionsFile selections(w.paths.selectionsFile());
+        auto record = selections.read(1);
+        record.writtenIds[0] = 10;
+        record.writtenIds[1] = 20;
+        selections.write(1, record);
     }
+    // A new run: a fresh selection, then the saved one loaded for update.
+    w.h.app.dispatch([&] { w.store.Bsav_ZeroSelections(); });
+    ASSERT_EQ(w.dates.Bsql_GetMainSQL().find("Country = 6"), std::string::npos);
+    w.h.app.form<saved::FrmNewOrOpen>().optSavedSelections.setValue(true);
+    w.h.app.dispatch([&] { ASSERT_TRUE(w.store.Bsav_ProcessLoad("Typical run")); });
+
     w.write();
     EXPECT_EQ(readFile(file()), kHeader + kGoodFriday + kOpera + kWhitMonday + kClosing);
-    EXPECT_EQ(w.stored, (std::vector<int32_t>{10, 11, 20, 22, 4235}));
+    EXPECT_EQ(stored(), (std::vector<int32_t>{10, 11, 20, 22, 4235}));
 }
 
 TEST(TextOutputFailure, GoesToTheErrorReportAndLeavesNoFile) {

@@ -1,8 +1,8 @@
 #pragma once
 // The text output with its real collaborators on the headless backend: a program folder
-// with a dates database built in the test, the catalogue, the dates database procedures and
-// the page, plus recording stand-ins for navigation, help, the written-ID store and the
-// Finished page.
+// with a dates database built in the test, the catalogue, the dates database procedures, the
+// saved-selections store with its selections file, and the page; recording stand-ins for
+// the settings, the platform options, navigation, help and the Finished page.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,11 @@
 #include "dw/rtf/save_rtf_output_page.h"
 #include "dw/rtf/text_output.h"
 #include "dw/runtime/locale.h"
+#include "dw/saved/pages.h"
+#include "dw/saved/selections_file.h"
+#include "dw/saved/store.h"
+#include "dw/selection/model.h"
+#include "dw/selection/pages.h"
 #include "dw/selection/tables.h"
 #include "dw/shell/errors.h"
 #include "dw/shell/navigation.h"
@@ -38,9 +43,29 @@ public:
     std::vector<std::string> calls;
 };
 
+class FakeSettings final : public saved::IniSettings {
+public:
+    std::string Bin_GetFromINI(std::string_view section, std::string_view key) override {
+        return section == "Support" && key == "High" ? std::to_string(high) : std::string();
+    }
+    void Bin_WriteToINI(std::string_view, std::string_view, std::string_view) override {}
+    int16_t high = 0;
+};
+
+// Text output chosen; the slots as start-up would fill them with every platform offered.
+class FakePlatforms final : public saved::PlatformChoice {
+public:
+    int shownPlatformCount() const override { return static_cast<int>(slots.size()); }
+    int platformInSlot(int slot) const override { return slots.at(static_cast<size_t>(slot)); }
+    int chosenPlatformId() const override { return chosen; }
+    void selectPlatformOption(int slot) override { chosen = platformInSlot(slot); }
+    std::vector<int> slots{11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+    int chosen = 11;
+};
+
 // Entries of the public-holiday table and region bits the tests use.
-inline constexpr int kFranceHolidays = 14;  // first mask, bit 14
-inline constexpr int kUkHolidays = 58;      // second mask, bit 27
+inline constexpr int kFranceHolidays = 14; // first mask, bit 14
+inline constexpr int kUkHolidays = 58;     // second mask, bit 27
 inline constexpr int32_t kRegionParis = 1 << 3;
 inline constexpr int32_t kRegionLondon = 1 << 9;
 
@@ -56,7 +81,11 @@ public:
         catalogue.Bset_SetEventNames();
         catalogue.Bset_SetPublicHolidays();
         tables.writtenIds.resize(high);
+        settings.high = high;
         dates.Bsql_OpenDataBase();
+        selection::registerSelectionPages(h.app);
+        saved::registerSavedSelectionPages(h.app, {store, nav, [](forms::Form&) {
+                                                   }});
         registerSaveRTFOutputPage(h.app, output, nav,
                                   PageHelp{[this](int32_t t) { helpTopics.push_back(t); },
                                            [this] {
@@ -94,6 +123,20 @@ public:
         tables.countries[country].flag = 1;
     }
     FrmSaveRTFOutput& page() { return h.app.form<FrmSaveRTFOutput>(); }
+    /// Stores the current selection, as the save page does before any writer runs.
+    void saveSelection(const std::string& name) {
+        h.app.dispatch([&] { ASSERT_TRUE(store.Bsav_SaveSelection(name)); });
+    }
+    /// The IDs in a stored selection's written-ID list.
+    std::vector<int32_t> storedIds(int32_t record) {
+        std::vector<int32_t> ids;
+        for (int16_t id : saved::SelectionsFile(paths.selectionsFile()).read(record).writtenIds) {
+            if (id != 0) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    }
 
     headless::Harness h;
     database::testing::TempFolder program;
@@ -113,9 +156,26 @@ public:
     FakeNavigation nav;
     std::vector<int32_t> helpTopics;
 
-    // The written-ID store: the IDs marked, in ascending order, as a saved selection keeps them.
+    FakeSettings settings;
+    FakePlatforms platforms;
+    selection::SelectionModel model{h.app, errors, tables, [this]() -> forms::Form& {
+                                        return page();
+                                    }};
+    saved::SavedSelectionState savedState;
+    saved::SavedSelections store{h.app,
+                                 errors,
+                                 settings,
+                                 platforms,
+                                 tables,
+                                 model,
+                                 savedState,
+                                 paths.selectionsFile(),
+                                 [this]() -> forms::Form& {
+                                     return page();
+                                 }};
+
+    /// How often the writer stored the written IDs.
     int saves = 0;
-    std::vector<int32_t> stored;
     /// Runs inside the writer, when it stores the written IDs.
     std::function<void()> duringWrite;
     std::string finishedText;
@@ -129,13 +189,8 @@ public:
                           if (duringWrite) {
                               duringWrite();
                           }
-                          stored.clear();
-                          for (int32_t id = 0; id + 1 < tables.writtenIds.size(); ++id) {
-                              if (tables.writtenIds.at(id) != 0) {
-                                  stored.push_back(id);
-                              }
-                          }
                           ++saves;
+                          store.Bsav_SaveWrittenIDs();
                       },
                       [this](const std::string& text) {
                           finishedText = text;
