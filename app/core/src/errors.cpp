@@ -1,5 +1,6 @@
 #include "dw/shell/errors.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "dw/forms/application.h"
@@ -14,12 +15,12 @@ namespace {
 constexpr int kHelpContextErrorReport = 58;
 constexpr size_t kPrintZone = 14;
 
-// Appends an item at the start of the next print zone.
-void printItem(std::string& line, const std::string& item, bool first) {
-    if (!first) {
-        const size_t next = (line.size() / kPrintZone + 1) * kPrintZone;
-        line.append(next - line.size(), ' ');
-    }
+// Appends an item at the start of the next print zone: the zone after the one the previous
+// item started in, or, when that item ran past its zone, the first zone start after it.
+void printItem(std::string& line, size_t& zoneStart, const std::string& item) {
+    const size_t afterItem = (line.size() + kPrintZone - 1) / kPrintZone * kPrintZone;
+    zoneStart = std::max(zoneStart + kPrintZone, afterItem);
+    line.append(zoneStart - line.size(), ' ');
     line += item;
 }
 } // namespace
@@ -45,10 +46,11 @@ std::string ErrorReport::message(int32_t number, std::string_view reportName) {
 
 std::string ErrorReport::logLine(int32_t number, std::string_view reportName) const {
     std::string line;
-    printItem(line, locale_.formatShortDate(clock_.today()), true);
-    printItem(line, locale_.formatLongTime(clock_.secondsOfDay()), false);
-    printItem(line, std::string(reportName), false);
-    printItem(line, (number >= 0 ? " " : "") + std::to_string(number), false);
+    size_t zone = 0;
+    line += locale_.formatShortDate(clock_.today());
+    printItem(line, zone, locale_.formatLongTime(clock_.secondsOfDay()));
+    printItem(line, zone, std::string(reportName));
+    printItem(line, zone, (number >= 0 ? " " : "") + std::to_string(number));
     return line;
 }
 
@@ -56,14 +58,17 @@ void ErrorReport::Bmm_ReportError(int32_t number, std::string_view reportName) {
     try {
         app_.msgBox(message(number, reportName), forms::vbOKOnly + forms::vbCritical,
                     "Dayweave 1998", paths_.helpFile().string(), kHelpContextErrorReport);
+    } catch (...) {
+        // The program is already ending, or the box could not be shown: log and end all the
+        // same.
+    }
+    try {
         std::ofstream log(paths_.errorLog(), std::ios::app | std::ios::binary);
         if (log) {
             log << toAnsi(logLine(number, reportName)) << "\r\n";
         }
-    } catch (const forms::ProgramEnd&) {
-        // The program is already ending; end it all the same.
     } catch (...) {
-        // A failure that cannot be reported or logged still ends the program.
+        // A line that cannot be logged is lost; the program still ends.
     }
     Bmm_EndProgram();
 }

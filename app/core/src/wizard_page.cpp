@@ -1,5 +1,7 @@
 #include "dw/shell/wizard_page.h"
 
+#include "dw/forms/constants.h"
+
 namespace dw::shell {
 
 namespace {
@@ -18,6 +20,9 @@ WizardPage::WizardPage(forms::Application& app, std::string name, std::string ca
     setCaption(std::move(caption));
     move(0, 0, width, height);
     setHelpContextId(helpContext);
+    setBorderStyle(forms::vbFixedDialog);
+    setControlBox(false);
+    setShowInTaskbar(false);
     cmdBack.setCaption("< &Back");
     cmdBack.move(1680, kButtonTop, kButtonWidth, kButtonHeight);
     cmdNext.setCaption("&Next >");
@@ -26,7 +31,7 @@ WizardPage::WizardPage(forms::Application& app, std::string name, std::string ca
     cmdHelp.move(5400, kButtonTop, kButtonWidth, kButtonHeight);
     cmdCancel.setCaption("&Cancel");
     cmdCancel.move(7680, kButtonTop, kButtonWidth, kButtonHeight);
-    imgPicture.move(120, 120, 1440, 4815);
+    imgPicture.move(0, 0, 1575, 4935);
 }
 
 } // namespace dw::shell

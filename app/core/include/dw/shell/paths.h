@@ -15,6 +15,8 @@ struct Paths {
     std::filesystem::path selectionsFile() const { return inProgram("DW98.sel"); }
     std::filesystem::path helpFile() const { return inProgram("Dw98help.hlp"); }
     std::filesystem::path errorLog() const { return inProgram("DW98ERR.log"); }
+    /// Where text output goes by default.
+    std::filesystem::path outputFolder() const { return inProgram("Output"); }
 
     /// The folder of the running executable (/proc/self/exe).
     static std::filesystem::path executableFolder();

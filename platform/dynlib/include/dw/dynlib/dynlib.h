@@ -45,8 +45,8 @@ public:
     }
 
     /// The naming rule for libraries that stand in for ones imported by ordinal: ordinal 12 is
-    /// the exported symbol "Ordinal12".
-    static std::string ordinalSymbol(int ordinal) { return "Ordinal" + std::to_string(ordinal); }
+    /// the exported symbol "Ordinal_12".
+    static std::string ordinalSymbol(int ordinal) { return "Ordinal_" + std::to_string(ordinal); }
 
     /// Keep the library in memory until the process ends, even after the handle goes (for
     /// providers whose objects may outlive the handle). Call before the first load.

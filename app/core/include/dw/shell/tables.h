@@ -1,0 +1,110 @@
+#pragma once
+// The fixed tables the rest of the wizard indexes: the wizard's pages and the platforms it
+// can write to.
+
+#include <array>
+#include <string_view>
+
+namespace dw::shell {
+
+/// One page of the wizard: its form and caption.
+struct PageEntry {
+    std::string_view form;
+    std::string_view caption;
+};
+
+inline constexpr int kPageCount = 20;
+
+/// Page indices that code names directly.
+namespace page {
+inline constexpr int kWelcome = 0;
+inline constexpr int kNewOrOpen = 1;
+inline constexpr int kRegions = 2;
+inline constexpr int kPlatform = 3;
+inline constexpr int kPublicHoliday = 4;
+inline constexpr int kSelection = 5;
+inline constexpr int kSaveSelection = 6;
+inline constexpr int kSaveRTFOutput = 7;
+inline constexpr int kPsion = 8;
+inline constexpr int kFinished = 9;
+inline constexpr int kOutlook = 10;
+inline constexpr int kSchedulePlus = 11;
+inline constexpr int kPsion5 = 12;
+inline constexpr int kWinCEPlatform = 13;
+inline constexpr int kOrganiser = 14;
+inline constexpr int kActInfo = 15;
+inline constexpr int kAct2Status = 16;
+inline constexpr int kMaximizer = 17;
+inline constexpr int kDayTimersSelect = 18;
+inline constexpr int kDayTimersStatus = 19;
+} // namespace page
+
+/// The page table as start-up fills it, by page index.
+inline constexpr std::array<PageEntry, kPageCount> kPages{{
+    {"frmWelcome", "Welcome"},
+    {"frmNewOrOpen", "New selection / update"},
+    {"frmRegions", "Regional preferences"},
+    {"frmPlatform", "Select platform"},
+    {"frmPublicHoliday", "International dates and events"},
+    {"frmSelection", "Country oriented dates and events"},
+    {"frmSaveSelection", "Save selection"},
+    {"frmSaveRTFOutput", "Text output"},
+    {"frmPsion", "Psion 3a, 3c, Siena"},
+    {"frmFinished", "Finished"},
+    {"frmOutlook", "Outlook"},
+    {"frmSchedulePlus", "Schedule+"},
+    {"frmPsion5", "Psion Series 5"},
+    {"frmWinCEPlatform", "HPC"},
+    {"frmOrganiser", "Lotus Organizer"},
+    {"frmActInfo", "Act! 2"},
+    {"frmAct2Status", "Act! Integration Status"},
+    {"frmMaximizer", "Maximizer"},
+    {"frmDayTimersSelect", "Select a database"},
+    {"frmDayTimersStatus", "Day-Timer Organizer"},
+}};
+
+/// Platform ids: what the page sequence, the Finished page's help and saved selections use.
+/// No platform has id 9.
+namespace platform {
+inline constexpr int kPsion5 = 0;
+inline constexpr int kPsion3 = 1;
+inline constexpr int kSchedulePlus = 2;
+inline constexpr int kOutlook = 3;
+inline constexpr int kDayTimer = 4;
+inline constexpr int kMaximizer = 5;
+inline constexpr int kOrganiser = 6;
+inline constexpr int kAct2 = 7;
+inline constexpr int kAct3 = 8;
+inline constexpr int kWinCE = 10;
+inline constexpr int kTextOutput = 11;
+} // namespace platform
+
+/// One platform the wizard offers: the option caption ("&&" shows one ampersand) and its id.
+struct PlatformEntry {
+    std::string_view caption;
+    int id;
+};
+
+inline constexpr int kPlatformCount = 11;
+/// Option buttons on the Select platform page.
+inline constexpr int kPlatformSlots = 12;
+
+/// The platform table, in the order the options are offered (alphabetical by caption).
+inline constexpr std::array<PlatformEntry, kPlatformCount> kPlatforms{{
+    {"Act! 2.0.8 (or above)", platform::kAct2},
+    {"Act! 3.0", platform::kAct3},
+    {"Day-Timer Organizer 2.1 && 98", platform::kDayTimer},
+    {"HPC with Windows CE", platform::kWinCE},
+    {"Lotus Organizer 97, 97GS && 4.1", platform::kOrganiser},
+    {"Maximizer", platform::kMaximizer},
+    {"Microsoft Outlook 97 && 98", platform::kOutlook},
+    {"Microsoft Schedule+", platform::kSchedulePlus},
+    {"Psion 3a, 3c and Siena", platform::kPsion3},
+    {"Psion Series 5", platform::kPsion5},
+    {"Text Output", platform::kTextOutput},
+}};
+
+/// The title of the main window, by which a second instance finds the first.
+inline constexpr std::string_view kMainCaption = "Dayweave 1998";
+
+} // namespace dw::shell

@@ -1,0 +1,190 @@
+#include "dw/help/viewer.h"
+
+#include "dw/forms/constants.h"
+
+namespace dw::help {
+
+using namespace dw::forms;
+
+namespace {
+
+// Labels treat '&' as the mark of an access key; a doubled one shows as itself.
+std::string escapeAmpersands(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        out.push_back(c);
+        if (c == '&') {
+            out.push_back('&');
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+HelpViewer::HelpViewer(Application& app) : Form(app, kName, FormRole::TopLevel) {
+    setCaption("Dayweave 1998 Help");
+    setBorderStyle(vbSizable);
+    move(0, 0, 8400, 6450);
+
+    lblContents = &add<Label>("lblContents");
+    lblContents->setCaption("&Contents");
+    lblContents->move(120, 120, 2535, 255);
+    lstContents = &add<ListBox>("lstContents");
+    lstContents->move(120, 390, 2535, 4935);
+    lstContents->setTabIndex(0);
+
+    lblTitle = &add<Label>("lblTitle");
+    lblTitle->move(2775, 120, 5385, 300);
+    lblTitle->setFont(Font{"MS Sans Serif", 9.75, true, false});
+    lblNote = &add<Label>("lblNote");
+    lblNote->move(2775, 450, 5385, 435);
+    lblNote->setWordWrap(true);
+    lblNote->setVisible(false);
+    txtTopic = &add<TextBox>("txtTopic");
+    txtTopic->move(2775, 900, 5385, 3060);
+    txtTopic->setMultiLine(true);
+    txtTopic->setLocked(true);
+    txtTopic->setTabIndex(1);
+
+    lblLinks = &add<Label>("lblLinks");
+    lblLinks->setCaption("Related &topics");
+    lblLinks->move(2775, 4080, 5385, 255);
+    lstLinks = &add<ListBox>("lstLinks");
+    lstLinks->move(2775, 4350, 5385, 975);
+    lstLinks->setTabIndex(2);
+
+    cmdGoTo = &add<CommandButton>("cmdGoTo");
+    cmdGoTo->setCaption("&Go to");
+    cmdGoTo->move(2775, 5445, 1335, 375);
+    cmdGoTo->setDefault(true);
+    cmdGoTo->setTabIndex(3);
+    cmdBack = &add<CommandButton>("cmdBack");
+    cmdBack->setCaption("< &Back");
+    cmdBack->move(4230, 5445, 1335, 375);
+    cmdBack->setTabIndex(4);
+    cmdClose = &add<CommandButton>("cmdClose");
+    cmdClose->setCaption("&Close");
+    cmdClose->move(6825, 5445, 1335, 375);
+    cmdClose->setCancel(true);
+    cmdClose->setTabIndex(5);
+
+    cmdGoTo->setEnabled(false);
+    cmdBack->setEnabled(false);
+
+    lstContents->onClick = [this] {
+        const int row = lstContents->listIndex();
+        if (!filling_ && row >= 0) {
+            showTopic(lstContents->itemData(row));
+        }
+    };
+    lstLinks->onDblClick = [this] {
+        followLink(lstLinks->listIndex());
+    };
+    cmdGoTo->onClick = [this] {
+        followLink(lstLinks->listIndex());
+    };
+    cmdBack->onClick = [this] {
+        goBack();
+    };
+    cmdClose->onClick = [this] {
+        unload();
+    };
+}
+
+void HelpViewer::setHelpFile(std::shared_ptr<const HelpFile> file, std::string path) {
+    file_ = std::move(file);
+    path_ = std::move(path);
+    history_.clear();
+    current_ = 0;
+    if (file_ != nullptr && !file_->title().empty()) {
+        setCaption(file_->title());
+    }
+    fillContents();
+}
+
+void HelpViewer::fillContents() {
+    std::vector<ListRow> rows;
+    if (file_ != nullptr) {
+        rows.reserve(file_->topics().size());
+        for (const Topic& t : file_->topics()) {
+            rows.push_back({t.title, t.number, false});
+        }
+    }
+    filling_ = true;
+    lstContents->setRows(std::move(rows));
+    filling_ = false;
+}
+
+void HelpViewer::showTopic(int32_t number) {
+    if (file_ == nullptr || file_->topics().empty()) {
+        return;
+    }
+    const Topic* topic = number > 0 ? file_->find(number) : nullptr;
+    std::string note;
+    if (topic == nullptr) {
+        topic = file_->find(1);
+        if (topic == nullptr) {
+            topic = &file_->topics().front();
+        }
+        if (number > 0) {
+            note = "There is no help topic " + std::to_string(number) +
+                   " in this help file. The contents are shown instead: choose a topic from "
+                   "the list.";
+        }
+    }
+    if (current_ != 0 && current_ != topic->number) {
+        history_.push_back(current_);
+    }
+    display(*topic, note);
+}
+
+void HelpViewer::goBack() {
+    if (history_.empty() || file_ == nullptr) {
+        return;
+    }
+    const int32_t previous = history_.back();
+    history_.pop_back();
+    if (const Topic* topic = file_->find(previous)) {
+        display(*topic, {});
+    }
+}
+
+void HelpViewer::followLink(int row) {
+    if (file_ == nullptr || row < 0 || row >= lstLinks->listCount()) {
+        return;
+    }
+    showTopic(lstLinks->itemData(row));
+}
+
+void HelpViewer::display(const Topic& topic, const std::string& note) {
+    current_ = topic.number;
+    lblTitle->setCaption(escapeAmpersands(topic.title));
+    lblNote->setCaption(escapeAmpersands(note));
+    lblNote->setVisible(!note.empty());
+    txtTopic->setText(topic.text);
+    txtTopic->setSelStart(0);
+
+    std::vector<ListRow> links;
+    links.reserve(topic.links.size());
+    for (const Link& l : topic.links) {
+        links.push_back({l.text, l.topic, false});
+    }
+    filling_ = true;
+    lstLinks->setRows(std::move(links));
+    const auto row = static_cast<int>(&topic - file_->topics().data());
+    lstContents->setListIndex(row);
+    filling_ = false;
+
+    const bool focusWasOnButton = cmdGoTo->hasFocus() || cmdBack->hasFocus();
+    cmdGoTo->setEnabled(!topic.links.empty());
+    cmdBack->setEnabled(canGoBack());
+    // A disabled button cannot keep the focus; the contents list takes it.
+    if (focusWasOnButton && visible() && !(cmdGoTo->hasFocus() && cmdGoTo->enabled()) &&
+        !(cmdBack->hasFocus() && cmdBack->enabled())) {
+        lstContents->setFocus();
+    }
+}
+
+} // namespace dw::help

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dw/headless/headless.h"
+#include "dw/help/service.h"
+#include "dw/help/viewer.h"
+
+namespace dw::help {
+namespace {
+
+using namespace dw::forms;
+
+constexpr const char* kFixture = "@title Fixture Help\n"
+                                 "@topic 1 Contents\n"
+                                 "Read [[12|the conventions]] first.\n"
+                                 "@topic 12 Conventions\n"
+                                 "Every entry has a title. See also [[28|regions]] and "
+                                 "[[1|the contents]].\n"
+                                 "@topic 28 Regions\n"
+                                 "Tick the regions you want.\n";
+
+class HelpViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              (std::string("dw_help_viewer_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        helpPath = dir / "Dw98help.hlp";
+        write(kFixture);
+    }
+    void TearDown() override {
+        h.backend.verify();
+        std::filesystem::remove_all(dir);
+    }
+    void write(const std::string& text) { std::ofstream(helpPath, std::ios::binary) << text; }
+    HelpViewer& viewer() { return h.app.form<HelpViewer>(); }
+
+    headless::Harness h;
+    HelpService help{h.app};
+    std::filesystem::path dir;
+    std::filesystem::path helpPath;
+};
+
+TEST_F(HelpViewerTest, OpensTopicFollowsLinksAndGoesBack) {
+    ASSERT_TRUE(help.show(helpPath, 12));
+    HelpViewer& v = viewer();
+    EXPECT_TRUE(v.visible());
+    EXPECT_EQ(v.caption(), "Fixture Help");
+    EXPECT_EQ(v.lblTitle->caption(), "Conventions");
+    EXPECT_EQ(v.txtTopic->text(), "Every entry has a title. See also regions and the contents.");
+    EXPECT_TRUE(v.txtTopic->locked());
+    EXPECT_FALSE(v.lblNote->visible());
+    ASSERT_EQ(v.lstContents->listCount(), 3);
+    EXPECT_EQ(v.lstContents->listIndex(), 1) << "the contents mark the topic shown";
+    ASSERT_EQ(v.lstLinks->listCount(), 2);
+    EXPECT_EQ(v.lstLinks->list(0), "regions");
+    EXPECT_FALSE(v.cmdBack->enabled());
+
+    // Follow "regions" with the Go to button, later "the contents" by a double-click.
+    h.ui.clickRow("frmHelpViewer.lstLinks", 0);
+    EXPECT_EQ(v.currentTopic(), 12) << "selecting a link row alone does not move";
+    h.ui.click("frmHelpViewer.cmdGoTo");
+    EXPECT_EQ(v.currentTopic(), 28);
+    EXPECT_EQ(v.lstLinks->listCount(), 0);
+    EXPECT_FALSE(v.cmdGoTo->enabled());
+    EXPECT_TRUE(v.cmdBack->enabled());
+
+    h.ui.click("frmHelpViewer.cmdBack");
+    EXPECT_EQ(v.currentTopic(), 12);
+    EXPECT_FALSE(v.cmdBack->enabled());
+    EXPECT_EQ(h.ui.focusedPath(), "frmHelpViewer.lstContents")
+        << "the focus leaves the button that became disabled";
+    h.ui.clickRow("frmHelpViewer.lstLinks", 1);
+    h.ui.dblClick("frmHelpViewer.lstLinks");
+    EXPECT_EQ(v.currentTopic(), 1);
+
+    // Choosing from the contents moves too, and Back walks the whole way.
+    h.ui.clickRow("frmHelpViewer.lstContents", 2);
+    EXPECT_EQ(v.currentTopic(), 28);
+    for (int32_t expected : {1, 12}) {
+        h.ui.click("frmHelpViewer.cmdBack");
+        EXPECT_EQ(v.currentTopic(), expected);
+    }
+
+    // A new request while the viewer is up shows the topic in the same window.
+    ASSERT_TRUE(help.show(helpPath, 28));
+    EXPECT_EQ(v.currentTopic(), 28);
+    h.ui.click("frmHelpViewer.cmdBack");
+    EXPECT_EQ(v.currentTopic(), 12);
+}
+
+TEST_F(HelpViewerTest, UnknownTopicShowsTheContentsWithANote) {
+    ASSERT_TRUE(help.show(helpPath, 999));
+    HelpViewer& v = viewer();
+    EXPECT_EQ(v.currentTopic(), 1);
+    EXPECT_TRUE(v.lblNote->visible());
+    EXPECT_NE(v.lblNote->caption().find("no help topic 999"), std::string::npos);
+
+    h.ui.clickRow("frmHelpViewer.lstContents", 1);
+    EXPECT_FALSE(v.lblNote->visible()) << "the note belongs to the refused request only";
+
+    // Without a topic 1, the first topic of the file stands in for the contents.
+    write("@topic 5 Only\nalone\n");
+    ASSERT_TRUE(help.show(helpPath, 6));
+    EXPECT_EQ(v.currentTopic(), 5);
+    EXPECT_FALSE(v.canGoBack()) << "another file starts a new history";
+}
+
+TEST_F(HelpViewerTest, MissingOrEmptyFileGivesAMessageAndTheProgramGoesOn) {
+    const auto missing = dir / "nowhere.hlp";
+    h.ui.expectMsgBox("cannot be found");
+    EXPECT_FALSE(help.show(missing, 12));
+    EXPECT_FALSE(h.app.isLoaded(HelpViewer::kName));
+    ASSERT_EQ(h.backend.shownMsgBoxes().size(), 1u);
+    EXPECT_NE(h.backend.shownMsgBoxes()[0].prompt.find(missing.string()), std::string::npos);
+    EXPECT_EQ(h.backend.shownMsgBoxes()[0].icon(), vbExclamation);
+
+    h.ui.expectMsgBox("cannot be read");
+    EXPECT_FALSE(help.show(dir, 12));
+
+    write("# nothing but a comment\n");
+    h.ui.expectMsgBox("holds no help topics");
+    EXPECT_FALSE(help.show(helpPath, 1));
+
+    // The file appears (or is repaired) later: help works from then on.
+    write(kFixture);
+    EXPECT_TRUE(help.show(helpPath, 28));
+    EXPECT_EQ(viewer().currentTopic(), 28);
+    EXPECT_EQ(h.backend.programEnds(), 0);
+}
+
+TEST_F(HelpViewerTest, CloseUnloadsAndAChangedFileIsReadAgain) {
+    ASSERT_TRUE(help.show(helpPath, 12));
+    h.ui.click("frmHelpViewer.cmdGoTo");
+    h.ui.key("frmHelpViewer.lstContents", vbKeyEscape);
+    EXPECT_FALSE(h.app.isLoaded(HelpViewer::kName)) << "Escape is Close";
+
+    write(std::string(kFixture) + "@topic 40 Added later\nnew text\n");
+    ASSERT_TRUE(help.show(helpPath, 40));
+    EXPECT_EQ(viewer().lblTitle->caption(), "Added later");
+    EXPECT_FALSE(viewer().canGoBack());
+    h.ui.click("frmHelpViewer.cmdClose");
+    EXPECT_FALSE(h.app.isLoaded(HelpViewer::kName));
+}
+
+TEST_F(HelpViewerTest, HandlerServesBackendHelpRequests) {
+    auto handler = help.handler();
+    handler(helpPath.string(), 28);
+    EXPECT_EQ(viewer().currentTopic(), 28);
+}
+
+} // namespace
+} // namespace dw::help

@@ -1,0 +1,37 @@
+#pragma once
+// The program's own artwork, drawn by code so that it can be made again at any time: the
+// splash picture and the side picture of the wizard's pages, in a calm 1990s-wizard palette
+// (navy and teal, a calendar page, woven threads).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dw::artwork {
+
+/// 8-bit RGB pixels, row by row from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+/// Pixels at 15 twips a pixel (96 dots per inch).
+inline constexpr int kTwipsPerPixel = 15;
+/// The splash window is 6075 x 3645 twips.
+inline constexpr int kSplashWidth = 6075 / kTwipsPerPixel;
+inline constexpr int kSplashHeight = 3645 / kTwipsPerPixel;
+/// The pages' side picture: left edge of the page, above the row of buttons at top 5040.
+inline constexpr int kSideWidth = 1500 / kTwipsPerPixel;
+inline constexpr int kSideHeight = 4680 / kTwipsPerPixel;
+
+/// The splash picture: art on the left and along the foot, a plain light area at the upper
+/// right (2475..5925 x 225..2775 twips) for the title and version labels.
+Image renderSplash();
+/// The side picture of the pages.
+Image renderSide();
+
+/// A PNG file (8-bit RGB, no interlace) of the image.
+std::string encodePng(const Image& image);
+
+} // namespace dw::artwork

@@ -1,0 +1,137 @@
+// The curated rule files: coverage of every offered topic, and rules that reproduce the
+// published dates of past years.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { committed } from './helpers.mjs';
+import { OFFERED_TOPICS, INTERNATIONAL_TOPICS, COUNTRY_REGIONS, ALL_REGIONS } from '../src/catalogue.mjs';
+import { loadDataFiles } from '../src/generate.mjs';
+import { curatedRecords } from '../src/curated.mjs';
+import { easter, orthodoxEaster, ruleDates } from '../src/rules.mjs';
+import { hinduDate } from '../src/hindu.mjs';
+import { bahaiDate } from '../src/bahai.mjs';
+
+const { records } = committed();
+const files = loadDataFiles();
+
+test('every topic the catalogue offers has records in 2027', () => {
+  const count = (country, tid) => records.filter((r) => r.TID === tid && (r.Country === country || r.Country === 4)).length;
+  const empty = OFFERED_TOPICS.filter(([c, tid]) => count(c, tid) === 0);
+  assert.deepEqual(empty, []);
+  const emptyInternational = INTERNATIONAL_TOPICS.filter((tid) => !records.some((r) => r.Country === 5 && r.TID === tid));
+  assert.deepEqual(emptyInternational, []);
+});
+
+test('every record has the column values its kind calls for', () => {
+  for (const r of records) {
+    if (r.Country <= 4) {
+      assert.ok([0, 1, 2].includes(r.SID), `${r.EventTitle}: SID ${r.SID}`);
+      assert.ok(OFFERED_TOPICS.some(([, tid]) => tid === r.TID), `${r.EventTitle}: TID ${r.TID} is a country topic`);
+      if (r.SID === 1 || r.Country === 4) assert.equal(r.Region, ALL_REGIONS, r.EventTitle);
+      else assert.equal(r.Region & ~COUNTRY_REGIONS[r.Country], 0, `${r.EventTitle}: regions of its own country`);
+      assert.ok(r.Region !== 0, r.EventTitle);
+    } else {
+      assert.ok(r.SID >= 3 && r.Region === ALL_REGIONS, r.EventTitle);
+    }
+  }
+});
+
+// Published dates of past editions (the organisers' own announcements).
+const PAST = [
+  ['wimbledon', { 2022: '2022-06-27', 2023: '2023-07-03', 2024: '2024-07-01', 2025: '2025-06-30' }],
+  ['tour-de-france', { 2022: '2022-07-01', 2023: '2023-07-01', 2024: '2024-06-29', 2025: '2025-07-05' }],
+  ['oktoberfest', { 2022: '2022-09-17', 2023: '2023-09-16', 2024: '2024-09-21', 2025: '2025-09-20' }],
+  ['frankfurter-buchmesse', { 2022: '2022-10-19', 2023: '2023-10-18', 2024: '2024-10-16', 2025: '2025-10-15' }],
+  ['super-bowl', { 2022: '2022-02-13', 2023: '2023-02-12', 2024: '2024-02-11', 2025: '2025-02-09', 2026: '2026-02-08' }],
+  ['chelsea-flower-show', { 2022: '2022-05-24', 2023: '2023-05-23', 2024: '2024-05-21', 2025: '2025-05-20' }],
+  ['roland-garros', { 2022: '2022-05-22', 2023: '2023-05-28', 2024: '2024-05-26', 2025: '2025-05-25' }],
+  ['prix-arc-de-triomphe', { 2023: '2023-10-01', 2024: '2024-10-06', 2025: '2025-10-05' }],
+  ['kentucky-derby', { 2023: '2023-05-06', 2024: '2024-05-04', 2025: '2025-05-03' }],
+  ['boston-marathon', { 2023: '2023-04-17', 2024: '2024-04-15', 2025: '2025-04-21' }],
+  ['le-mans-24', { 2023: '2023-06-10', 2024: '2024-06-15', 2025: '2025-06-14' }],
+  ['the-masters', { 2023: '2023-04-06', 2024: '2024-04-11', 2025: '2025-04-10' }],
+];
+
+test('event rules reproduce the published dates of past years', () => {
+  const wrong = [];
+  for (const [slug, years] of PAST) {
+    for (const [year, date] of Object.entries(years)) {
+      const got = curatedRecords('ev', files.ev, Number(year)).find((r) => r.key === `ev|${slug}|${year}`);
+      if (got?.EventDate !== date) wrong.push(`${slug} ${year}: ${got?.EventDate} instead of ${date}`);
+    }
+  }
+  assert.deepEqual(wrong, []);
+});
+
+test('Oktoberfest runs to the first Sunday of October, or to 3 October when later', () => {
+  for (const [year, end] of [[2023, '3 October'], [2024, '6 October'], [2027, '3 October']]) {
+    const r = curatedRecords('ev', files.ev, year).find((x) => x.key === `ev|oktoberfest|${year}`);
+    assert.match(r.EventMemo, new RegExp(`to ${end}\\.`), String(year));
+  }
+});
+
+test('biennial events appear only in their years', () => {
+  const has = (slug, year) => curatedRecords('ev', files.ev, year).some((r) => r.key === `ev|${slug}|${year}`);
+  assert.ok(has('paris-air-show', 2027) && !has('paris-air-show', 2026));
+  assert.ok(has('farnborough-airshow', 2026) && !has('farnborough-airshow', 2027));
+  assert.ok(has('documenta', 2027) && !has('documenta', 2026));
+});
+
+test('event memos give the span and venue and say when a date is expected', () => {
+  const wimbledon = records.find((r) => r.EventTitle === 'The Championships, Wimbledon');
+  assert.equal(wimbledon.EventDate, '2027-06-28');
+  assert.match(wimbledon.EventMemo, /^28 June to 11 July\. Venue: All England Lawn Tennis Club/);
+  assert.match(wimbledon.EventMemo, /Expected date/);
+  const rwc = records.find((r) => r.EventTitle === 'Rugby World Cup 2027');
+  assert.equal(rwc.Country, 4);
+  assert.doesNotMatch(rwc.EventMemo, /Expected/);
+});
+
+test('Easter computations match the published tables', () => {
+  const WESTERN = { 2019: '2019-04-21', 2024: '2024-03-31', 2025: '2025-04-20', 2026: '2026-04-05', 2027: '2027-03-28', 2038: '2038-04-25' };
+  const ORTHODOX = { 2023: '2023-04-16', 2024: '2024-05-05', 2025: '2025-04-20', 2027: '2027-05-02' };
+  for (const [y, d] of Object.entries(WESTERN)) assert.equal(easter(Number(y)), d, y);
+  for (const [y, d] of Object.entries(ORTHODOX)) assert.equal(orthodoxEaster(Number(y)), d, y);
+});
+
+test('Church of England transfers: the Annunciation in Holy Week, a festival on a Sunday of Eastertide', () => {
+  const d = (rule, y) => ruleDates(rule, y).dates[0];
+  assert.equal(d({ date: '03-25', cofe: 'principal' }, 2027), '2027-04-05');
+  assert.equal(d({ date: '03-25', cofe: 'principal' }, 2016), '2016-04-04');
+  assert.equal(d({ date: '03-25', cofe: 'principal' }, 2026), '2026-03-25');
+  assert.equal(d({ date: '04-25', cofe: 'festival' }, 2027), '2027-04-26');
+});
+
+// Hindu dates against the dates most Indian calendars printed; the computation is an estimate.
+const HINDU = [
+  ['Holi (Holika Dahan)', { month: 'Phalguna', tithi: 15, at: 'pradosh' }, { 2024: '2024-03-24', 2025: '2025-03-13' }],
+  ['Diwali', { month: 'Ashvin', tithi: 30, at: 'pradosh' }, { 2023: '2023-11-12', 2024: '2024-10-31', 2025: '2025-10-20' }],
+  ['Ganesh Chaturthi', { month: 'Bhadrapada', tithi: 4 }, { 2024: '2024-09-07', 2025: '2025-08-27' }],
+  ['Raksha Bandhan', { month: 'Shravana', tithi: 15 }, { 2024: '2024-08-19', 2025: '2025-08-09' }],
+  ['Navaratri', { month: 'Ashvin', tithi: 1 }, { 2024: '2024-10-03', 2025: '2025-09-22' }],
+  ['Dussehra', { month: 'Ashvin', tithi: 10, at: 'afternoon' }, { 2024: '2024-10-12', 2025: '2025-10-02' }],
+  ['Maha Shivaratri', { month: 'Magha', tithi: 29, at: 'midnight' }, { 2024: '2024-03-08', 2025: '2025-02-26' }],
+  ['Rama Navami', { month: 'Chaitra', tithi: 9 }, { 2024: '2024-04-17', 2025: '2025-04-06' }],
+  ['Guru Nanak Jayanti', { month: 'Kartika', tithi: 15 }, { 2024: '2024-11-15', 2025: '2025-11-05' }],
+  ['Vasant Panchami', { month: 'Magha', tithi: 5 }, { 2024: '2024-02-14', 2025: '2025-02-02' }],
+  ['Buddha Purnima', { month: 'Vaishakha', tithi: 15 }, { 2024: '2024-05-23', 2025: '2025-05-12' }],
+  ['Mahavir Jayanti', { month: 'Chaitra', tithi: 13 }, { 2024: '2024-04-21', 2025: '2025-04-10' }],
+];
+
+test('computed Hindu festivals match the published dates of past years', () => {
+  const wrong = [];
+  for (const [name, rule, years] of HINDU) {
+    for (const [y, d] of Object.entries(years)) {
+      const got = hinduDate(Number(y), rule);
+      if (got !== d) wrong.push(`${name} ${y}: ${got} instead of ${d}`);
+    }
+  }
+  assert.deepEqual(wrong, []);
+  const diwali = records.find((r) => r.Country === 5 && r.TID === 5 && /^Diwali/.test(r.EventTitle));
+  assert.match(diwali.EventMemo, /Computed date/);
+});
+
+test("Baha'i dates match the Universal House of Justice's tables", () => {
+  const KNOWN = [['naw-ruz', 2024, '2024-03-20'], ['naw-ruz', 2025, '2025-03-20'], ['birth-of-the-bab', 2024, '2024-11-02'],
+    ['birth-of-the-bab', 2025, '2025-10-22'], ['birth-of-bahaullah', 2025, '2025-10-23'], ['ridvan-1', 2025, '2025-04-20']];
+  for (const [which, year, date] of KNOWN) assert.equal(bahaiDate(year, which), date, `${which} ${year}`);
+});

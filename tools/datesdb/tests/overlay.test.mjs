@@ -1,0 +1,37 @@
+// The curated overlay stays honest: every entry names its source, and every correction still
+// meets the library title it corrects (a library update that renames one shows up here).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import Holidays from 'date-holidays';
+import { loadJson, DEFAULT_OVERLAY } from '../src/generate.mjs';
+import { HOLIDAY_COUNTRIES } from '../src/catalogue.mjs';
+import { plainQuotes } from '../src/special.mjs';
+
+const overlay = loadJson(DEFAULT_OVERLAY);
+
+test('every overlay country is a public-holiday country with a source', () => {
+  const codes = new Set(HOLIDAY_COUNTRIES.map((c) => c.code));
+  for (const [code, entry] of Object.entries(overlay.countries)) {
+    assert.ok(codes.has(code), code);
+    assert.ok(entry.source?.length > 10, `${code} names its source`);
+  }
+  assert.ok(overlay.licence && overlay.about);
+});
+
+test('countries the library lacks come from the overlay alone', () => {
+  for (const code of ['JO', 'KW', 'OM', 'QA', 'SY']) {
+    assert.equal(overlay.countries[code]?.base, 'none', code);
+    assert.ok(overlay.countries[code].add.length >= 4, code);
+  }
+});
+
+test('removed and renamed titles exist in the library for 2027', () => {
+  for (const [code, entry] of Object.entries(overlay.countries)) {
+    if (entry.base === 'none') continue;
+    const titles = new Set(new Holidays(code, { languages: ['en'], types: ['public', 'bank'] })
+      .getHolidays(2027, 'en').map((h) => plainQuotes(h.name)));
+    for (const name of [...(entry.remove ?? []), ...Object.keys(entry.rename ?? {})]) {
+      assert.ok(titles.has(name), `${code}: "${name}" is not in the library any more`);
+    }
+  }
+});
