@@ -218,28 +218,37 @@ TEST_F(TextOutputTest, UpdateRunWritesOnlyNewRecords) {
 TEST(TextOutputFailure, GoesToTheErrorReportAndLeavesNoFile) {
     const struct {
         const char* what;
-        bool missingFolder;
+        const char* folder; // under the program folder
+        bool nameIsAFolder;
         int16_t high;
         int32_t number;
     } cases[] = {
-        {"folder that does not exist", true, kHigh, err::kPathNotFound},
-        {"record ID above High", false, 100, err::kSubscriptOutOfRange},
+        {"folder that does not exist", "gone", false, kHigh, err::kPathNotFound},
+        {"file name taken by a folder", "Output", true, kHigh, err::kPathFileAccess},
+        {"record ID above High", "Output", false, 100, err::kSubscriptOutOfRange},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         World w(kRows, c.high);
         w.chooseHolidays({kFranceHolidays, kUkHolidays});
-        const fs::path folder = c.missingFolder ? w.program.path() / "gone" : w.outputFolder;
+        w.saveSelection("Holidays");
+        const fs::path folder = w.program.path() / c.folder;
         w.setOutput(folder.string(), "Weave98.rtf");
+        if (c.nameIsAFolder) {
+            fs::create_directories(w.output.outputPath());
+        }
 
         w.h.ui.expectMsgBox("Brtf_OutputRTFTextFile\t" + std::to_string(c.number));
         w.write();
         EXPECT_TRUE(w.h.ui.ended());
-        EXPECT_FALSE(fs::exists(w.output.outputPath()));
+        EXPECT_EQ(fs::is_regular_file(w.output.outputPath()), false);
         EXPECT_TRUE(w.finishedText.empty());
         EXPECT_EQ(w.saves, 0);
-        if (!c.missingFolder) {
-            EXPECT_TRUE(fs::is_empty(folder)); // the temporary file went too
+        EXPECT_TRUE(w.storedIds(1).empty());
+        if (fs::exists(folder)) {
+            // Nothing else in the folder: the temporary file went too.
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+                      c.nameIsAFolder ? 1 : 0);
         }
         EXPECT_NE(readFile(w.paths.errorLog()).find("Brtf_OutputRTFTextFile"), std::string::npos);
     }
