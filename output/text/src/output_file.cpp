@@ -35,6 +35,13 @@ int32_t fileErrorNumber(int error) {
 }
 
 OutputFile::OutputFile(std::filesystem::path path) : path_(std::move(path)) {
+    // A link is followed: the file it points at is replaced, the link stays.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path_, ec)) {
+        if (auto target = std::filesystem::canonical(path_, ec); !ec) {
+            path_ = std::move(target);
+        }
+    }
     std::filesystem::path folder = path_.parent_path();
     if (folder.empty()) {
         folder = ".";

@@ -25,6 +25,7 @@ public:
     /// Flushes to disk and puts the file in place; raises 61, 57 or 75.
     void commit();
 
+    /// The file replaced: the target of a link, or the path given.
     const std::filesystem::path& path() const { return path_; }
 
 private:
