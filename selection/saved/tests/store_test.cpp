@@ -301,6 +301,46 @@ TEST_F(StoreTest, FailuresGoToTheErrorReportUnderTheProceduresName) {
     }
 }
 
+// Descriptors of this process open on the selections file.
+int openOn(const std::filesystem::path& file) {
+    int n = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(fd.path(), ec);
+        if (!ec && target.filename().string().starts_with(file.filename().string())) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST_F(StoreTest, EveryProcedureClosesTheFileOnEveryPath) {
+    {
+        SelectionsFile open(selFile());
+        ASSERT_EQ(openOn(selFile()), 1) << "the count sees an open file";
+    }
+    h.ui.expectMsgBox("No selections are stored");
+    store.Bsav_ProcessLoad("Alpha");
+    EXPECT_EQ(openOn(selFile()), 0);
+    store.Bsav_SaveSelection("Alpha");
+    EXPECT_EQ(openOn(selFile()), 0);
+    store.Bsav_SaveWrittenIDs();
+    EXPECT_EQ(openOn(selFile()), 0);
+    store.Bsav_FillList();
+    EXPECT_EQ(openOn(selFile()), 0);
+    h.ui.expectMsgBox("does not exist");
+    store.Bsav_ProcessLoad("Beta");
+    store.Bsav_ProcessLoad("Alpha");
+    EXPECT_EQ(openOn(selFile()), 0);
+    h.ui.expectMsgBox("already exists", forms::vbNo);
+    store.Bsav_SaveSelection("Alpha");
+    EXPECT_EQ(openOn(selFile()), 0);
+    h.ui.expectMsgBox("Bsav_SaveWrittenIDs\t63");
+    state.currentRecord = 2;
+    run([&] { store.Bsav_SaveWrittenIDs(); });
+    EXPECT_EQ(openOn(selFile()), 0);
+}
+
 TEST_F(StoreTest, DamagedNamesAreListedAsText) {
     storeRecord("Fine", {});
     auto b = fileBytes(selFile());
