@@ -344,6 +344,10 @@ void Application::userClickRow(ListControl& list, int row) {
         moveFocus(&list);
         if (list.kind() == ControlKind::ListBox) {
             static_cast<ListBox&>(list).userClickRow(row);
+        } else if (list.kind() == ControlKind::DriveListBox) {
+            // Choosing a drive changes Drive (and raises Change), as the drive list does.
+            auto& drives = static_cast<DriveListBox&>(list);
+            drives.setDrive(drives.list(row));
         } else {
             list.setListIndex(row);
         }
@@ -526,6 +530,22 @@ void Application::userMenu(Menu& m) {
 
 void Application::userClose(Form& f) {
     dispatch([&] { unloadForm(f, vbFormControlMenu); });
+}
+
+void Application::userWindowChanged(Form& f, int windowState, int left, int top, int width,
+                                    int height) {
+    dispatch([&] {
+        const bool resized =
+            width != f.width_ || height != f.height_ || windowState != f.windowState_;
+        f.windowState_ = windowState;
+        f.left_ = left;
+        f.top_ = top;
+        f.width_ = width;
+        f.height_ = height;
+        if (resized && f.isLoaded() && f.onResize) {
+            f.onResize();
+        }
+    });
 }
 
 void Application::userHelp(Form& f) {

@@ -141,6 +141,12 @@ void Form::move(int left, int top, int width, int height) {
     }
 }
 
+void Form::setClientSize(int width, int height) {
+    auto& b = app_.backend();
+    const int frame = b.frameWidth(*this);
+    move(left_, top_, width + 2 * frame, height + b.captionHeight(*this) + 2 * frame);
+}
+
 int Form::scaleWidth() const {
     return std::max(0, width_ - 2 * app_.backend().frameWidth(*this));
 }

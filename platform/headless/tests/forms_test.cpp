@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -342,6 +343,51 @@ TEST_F(FormsTest, UsersCannotReachHiddenOrDisabledControls) {
     EXPECT_NONFATAL_FAILURE(h.ui.click("frmTest.optChoice(0)"), "is not visible");
     p.hide();
     EXPECT_NONFATAL_FAILURE(h.ui.click("frmTest.cmdNext"), "is not shown");
+}
+
+// A form with the window-level pieces: a drive list and its designed inner size.
+class DrivePage : public Form {
+public:
+    static constexpr const char* kName = "frmDrives";
+    explicit DrivePage(Application& app) : Form(app, kName, FormRole::MdiChild) {
+        setClientSize(9135, 5595);
+        drvDrive = &add<DriveListBox>("drvDrive");
+    }
+    DriveListBox* drvDrive;
+};
+
+TEST_F(FormsTest, WindowSystemChangesReachTheFormOnce) {
+    h.app.registerForm<DrivePage>();
+    auto& p = h.app.form<DrivePage>();
+    EXPECT_EQ(p.scaleWidth(), 9135);
+    EXPECT_EQ(p.scaleHeight(), 5595);
+    p.show();
+    int resizes = 0;
+    p.onResize = [&] {
+        ++resizes;
+    };
+    h.app.userWindowChanged(p, vbMaximized, 0, 0, 15360, 11520);
+    EXPECT_EQ(p.windowState(), vbMaximized);
+    EXPECT_EQ(p.width(), 15360);
+    h.app.userWindowChanged(p, vbMaximized, 30, 30, 15360, 11520); // moved only
+    EXPECT_EQ(p.left(), 30);
+    EXPECT_EQ(resizes, 1);
+}
+
+TEST_F(FormsTest, ChoosingADriveRowChangesTheDrive) {
+    h.app.registerForm<DrivePage>();
+    auto& p = h.app.form<DrivePage>();
+    p.show();
+    const std::string tmp = std::filesystem::temp_directory_path().string();
+    p.drvDrive->setRows({{"/", 0, false}, {tmp, 0, false}});
+    std::vector<std::string> changes;
+    p.drvDrive->onChange = [&] {
+        changes.push_back(p.drvDrive->drive());
+    };
+    h.ui.clickRow("frmDrives.drvDrive", 1);
+    EXPECT_EQ(p.drvDrive->drive(), tmp);
+    EXPECT_EQ(p.drvDrive->listIndex(), 1);
+    EXPECT_EQ(changes, std::vector<std::string>{tmp});
 }
 
 } // namespace

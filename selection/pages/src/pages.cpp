@@ -1,6 +1,10 @@
 #include "dw/selection/pages.h"
 
 #include "dw/forms/application.h"
+#include "dw/selection/model.h"
+#include "dw/selection/preview.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/navigation.h"
 
 namespace dw::selection {
 
@@ -26,10 +30,27 @@ CommandButton& button(Form& form, const char* name, Control* container, const ch
     b.setCaption(caption);
     return b;
 }
+
+// The keys with which the forms runtime moves a list's current row, raising its Click.
+bool movesCurrentRow(int keyCode) {
+    switch (keyCode) {
+    case vbKeyUp:
+    case vbKeyDown:
+    case vbKeyHome:
+    case vbKeyEnd:
+    case vbKeyPageUp:
+    case vbKeyPageDown:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 SelectionPageBase::SelectionPageBase(Application& app, const char* name, const char* caption,
-                                     const char* frameName, const char* timerName)
+                                     const char* frameName, const char* timerName,
+                                     HelpContexts help,
+                                     std::optional<SelectionPageServices> services)
     : Form(app, name, FormRole::MdiChild),
       frame(bold(place<Frame>(*this, frameName, nullptr, 1680, 120, 7335, 4700))),
       lblInstructions(place<Label>(*this, "lblInstructions", &frame, 1080, 720, 3375, 255)),
@@ -52,12 +73,15 @@ SelectionPageBase::SelectionPageBase(Application& app, const char* name, const c
       cmdNext(button(*this, "cmdNext", nullptr, "&Next >", 3120, 5040, 1335, 375)),
       cmdHelp(button(*this, "cmdHelp", nullptr, "&Help", 5400, 5040, 1335, 375)),
       cmdCancel(button(*this, "cmdCancel", nullptr, "&Cancel", 7680, 5040, 1335, 375)),
-      imgPicture(place<PictureBox>(*this, "imgPicture", nullptr, 120, 120, 1455, 4700)) {
+      imgPicture(place<PictureBox>(*this, "imgPicture", nullptr, 120, 120, 1455, 4700)),
+      helpContexts_(help), services_(std::move(services)) {
     setCaption(caption);
-    move(0, 0, 9135, 5595);
     setBorderStyle(vbFixedDialog);
+    // The designed size is the page's inner area; the border and caption come on top.
+    setClientSize(9135, 5595);
     setControlBox(false);
     setShowInTaskbar(false);
+    setHelpContextId(help.closed);
     frame.setCaption(caption);
     lblInstructions.setCaption("Click on a topic to include it in your selection");
     lstSecondary.setEnabled(false);
@@ -70,19 +94,239 @@ SelectionPageBase::SelectionPageBase(Application& app, const char* name, const c
     lstTertiary.setMultiSelect(vbMultiSelectSimple);
     slideTimer.setInterval(kSlideIntervalMs);
     slideTimer.setEnabled(false);
+    if (services_) {
+        connect();
+    }
 }
 
-PublicHolidayPage::PublicHolidayPage(Application& app)
-    : SelectionPageBase(app, kName, "International dates and events", "fraPublicHoliday",
-                        "tmrPubHolTertiarySlide") {}
+SelectionTables& SelectionPageBase::tables() const {
+    return services_->model.tables();
+}
 
-SelectionPage::SelectionPage(Application& app)
+void SelectionPageBase::connect() {
+    lstPrimary.onClick = [this] {
+        const int row = lstPrimary.listIndex();
+        if (row < 0) {
+            return;
+        }
+        lstSecondary.setEnabled(true);
+        primaryChosen(static_cast<int16_t>(row), static_cast<int16_t>(lstPrimary.itemData(row)));
+    };
+    lstSecondary.onClick = [this] {
+        categoryClicked();
+    };
+    // The runtime raises Click after KeyDown when a key moves the current row: such a move
+    // must not open the panel, so the key marks the Click that follows as the keyboard's.
+    // Enter opens the highlighted category.
+    lstSecondary.onKeyDown = [this](int& keyCode, int) {
+        if (keyCode == vbKeyReturn) {
+            arrowKey_ = false;
+            categoryClicked();
+        } else if (movesCurrentRow(keyCode) && lstSecondary.listCount() > 0) {
+            arrowKey_ = true;
+        }
+    };
+    lstTertiary.onClick = [this] {
+        toggleRow();
+    };
+    lstTertiary.onDblClick = [this] {
+        toggleRow();
+    };
+    cmdTertiAdd.onClick = [this] {
+        closePanel(false);
+    };
+    cmdTertiClear.onClick = [this] {
+        closePanel(true);
+    };
+    cmdTertiPreview.onClick = [this] {
+        showPreview();
+    };
+    slideTimer.onTimer = [this] {
+        slideStep();
+    };
+    cmdHelp.onClick = [this] {
+        services_->help(fraTertiarySelection.left() == kPanelOpenLeft ? helpContexts_.open
+                                                                      : helpContexts_.closed);
+    };
+    cmdNext.onClick = [this] {
+        next();
+    };
+    cmdBack.onClick = [this] {
+        navigation().Bmm_FormReverse();
+    };
+    cmdCancel.onClick = [this] {
+        navigation().Bmm_CancelProgram();
+    };
+}
+
+void SelectionPageBase::categoryClicked() {
+    if (!arrowKey_ && lstSecondary.listIndex() >= 0) {
+        openPanel();
+    }
+    arrowKey_ = false;
+}
+
+void SelectionPageBase::openPanel() {
+    const int row = lstSecondary.listIndex();
+    lblInstructions.setVisible(false);
+    fraTertiarySelection.setEnabled(true);
+    fillPanel(static_cast<int16_t>(lstSecondary.itemData(row)));
+    tables().secondaryRow = static_cast<int16_t>(row);
+    model().Bint_SelectionControlStatus(false);
+    slidingIn_ = true;
+    slideTimer.setEnabled(true);
+}
+
+void SelectionPageBase::closePanel(bool clearAll) {
+    slidingIn_ = false;
+    slideTimer.setEnabled(true);
+    fraTertiarySelection.setEnabled(false);
+    lblInstructions.setVisible(true);
+    model().Bint_SelectionControlStatus(true);
+    if (clearAll) {
+        clearCategory();
+    }
+    summariseCategory();
+    panelClosed();
+}
+
+void SelectionPageBase::toggleRow() {
+    // The model's own selections while it fills the list are not the user's ticks.
+    if (tables().filling) {
+        return;
+    }
+    const int row = lstTertiary.listIndex();
+    if (row < 0) {
+        return;
+    }
+    const auto r = static_cast<int16_t>(row);
+    // A copy: the model lets pending messages run, which may change the rows.
+    const std::string text = lstTertiary.list(row);
+    std::string newText = lstTertiary.selected(row) ? selectRow(text, r) : deselectRow(text, r);
+    lstTertiary.setList(row, std::move(newText));
+    app().doEvents();
+}
+
+void SelectionPageBase::slideStep() {
+    int edge = fraTertiarySelection.left();
+    edge += slidingIn_ ? -kPanelStep : kPanelStep;
+    fraTertiarySelection.setLeft(edge);
+    app().doEvents();
+    if (edge < kPanelOpenLeft || edge > kPanelClosedLeft) {
+        fraTertiarySelection.setLeft(kPanelClosedLeft);
+        slideTimer.setEnabled(false);
+    }
+    // A click run by the DoEvents above may have turned the panel round.
+    if (fraTertiarySelection.left() == (slidingIn_ ? kPanelOpenLeft : kPanelClosedLeft)) {
+        slideTimer.setEnabled(false);
+    }
+}
+
+// ---- the international page ----
+
+PublicHolidayPage::PublicHolidayPage(Application& app,
+                                     std::optional<SelectionPageServices> services)
+    : SelectionPageBase(app, kName, "International dates and events", "fraPublicHoliday",
+                        "tmrPubHolTertiarySlide", {kHelpContext, kPanelHelpContext},
+                        std::move(services)) {}
+
+void PublicHolidayPage::primaryChosen(int16_t row, int16_t entry) {
+    tables().internationalPrimaryRow = row;
+    model().Bint_InterDateSelected(entry);
+}
+
+void PublicHolidayPage::fillPanel(int16_t categoryId) {
+    model().Bint_SetPubHolTertiaryList(categoryId);
+}
+
+std::string PublicHolidayPage::selectRow(const std::string& text, int16_t row) {
+    return model().Bint_PHSelectEvent(text, row);
+}
+
+std::string PublicHolidayPage::deselectRow(const std::string& text, int16_t row) {
+    return model().Bint_PHDeSelectEvent(text, row);
+}
+
+void PublicHolidayPage::clearCategory() {
+    model().Bint_PHTertiClear();
+}
+
+void PublicHolidayPage::summariseCategory() {
+    model().Bint_PHTertiTickSummation();
+}
+
+void PublicHolidayPage::showPreview() {
+    preview().Bint_PreviewNotableDate();
+}
+
+void PublicHolidayPage::next() {
+    navigation().Bmm_FormAdvance();
+}
+
+void PublicHolidayPage::panelClosed() {
+    tables().holidayListMode = false;
+}
+
+// ---- the country page ----
+
+SelectionPage::SelectionPage(Application& app, std::optional<SelectionPageServices> services)
     : SelectionPageBase(app, kName, "Country oriented dates and events", "fraSelections",
-                        "tmrTertiarySlide") {}
+                        "tmrTertiarySlide", {kHelpContext, kPanelHelpContext},
+                        std::move(services)) {}
+
+void SelectionPage::primaryChosen(int16_t row, int16_t entry) {
+    tables().countryPagePrimaryRow = row;
+    model().Bint_CountrySelected(entry);
+}
+
+void SelectionPage::fillPanel(int16_t categoryId) {
+    model().Bint_SetTertiaryList(categoryId);
+}
+
+std::string SelectionPage::selectRow(const std::string& text, int16_t row) {
+    return model().Bint_SelectEvent(text, row);
+}
+
+std::string SelectionPage::deselectRow(const std::string& text, int16_t row) {
+    return model().Bint_DeSelectEvent(text, row);
+}
+
+void SelectionPage::clearCategory() {
+    model().Bin_TertiDontAdd();
+}
+
+void SelectionPage::summariseCategory() {
+    model().Bint_TertiTickSummation();
+}
+
+void SelectionPage::showPreview() {
+    preview().Bint_PreviewEvents();
+}
+
+void SelectionPage::next() {
+    int chosen = 0;
+    for (const CountryEntry& c : tables().countries) {
+        chosen += c.flag;
+    }
+    if (chosen > 0) {
+        navigation().Bmm_FormAdvance();
+        return;
+    }
+    app().msgBox(kNothingChosenMessage, vbOKOnly + vbExclamation, "Dayweave 1998");
+}
 
 void registerSelectionPages(Application& app) {
     app.registerForm<PublicHolidayPage>();
     app.registerForm<SelectionPage>();
+}
+
+void registerSelectionPages(Application& app, const SelectionPageServices& services) {
+    app.registerForm(PublicHolidayPage::kName, [services](Application& a) {
+        return std::make_unique<PublicHolidayPage>(a, services);
+    });
+    app.registerForm(SelectionPage::kName, [services](Application& a) {
+        return std::make_unique<SelectionPage>(a, services);
+    });
 }
 
 } // namespace dw::selection

@@ -138,6 +138,9 @@ public:
     /// Ends the program: every form is unloaded without asking, and the backend told.
     [[noreturn]] void end();
     bool ended() const { return ended_; }
+    /// True from the moment the program starts ending (end() or an unhandled error) until
+    /// the outermost event has unwound; a backend leaves its nested loops then.
+    bool ending() const { return ending_ || ended_; }
 
     // What the user does, as a backend reports it. Each runs as one event.
     void userClick(Control& c);
@@ -154,6 +157,10 @@ public:
     void userMenu(Menu& m);
     /// The user closes a form from its close box (QueryUnload with vbFormControlMenu).
     void userClose(Form& f);
+    /// The window system moved, resized, maximised or minimised a form (the user or the
+    /// window manager did): the form takes the new state and outer geometry in twips
+    /// without telling the backend back, and Resize runs when the size or state changed.
+    void userWindowChanged(Form& f, int windowState, int left, int top, int width, int height);
     /// F1 on a form: the help topic of the focused control, else of the form.
     void userHelp(Form& f);
     void tick(Timer& t);

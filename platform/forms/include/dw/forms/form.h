@@ -101,6 +101,9 @@ public:
     void setWidth(int v) { move(left_, top_, v, height_); }
     void setHeight(int v) { move(left_, top_, width_, v); }
     void move(int left, int top, int width, int height);
+    /// Sizes the form so that its inner area is width x height twips; the border and caption
+    /// sizes come from the backend (the designed sizes of pages are inner sizes).
+    void setClientSize(int width, int height);
     /// Inner size (without border and caption), in twips.
     int scaleWidth() const;
     int scaleHeight() const;

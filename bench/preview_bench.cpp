@@ -1,0 +1,112 @@
+// The preview of the largest category: the international page's public holidays with all 62
+// countries ticked, previewed and continued again and again. Reports preview rows per
+// second. Runs over the shipped dates database (DW_DATES_DB overrides the file) and over a
+// generated table of public holidays of the same shape, so there is a figure without it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dw/data/catalogue.h"
+#include "dw/data/dates_database.h"
+#include "dw/database/fixture.h"
+#include "dw/headless/headless.h"
+#include "dw/runtime/locale.h"
+#include "dw/selection/model.h"
+#include "dw/selection/pages.h"
+#include "dw/selection/preview.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dw;
+
+fs::path shippedDatesFile() {
+    if (const char* f = std::getenv("DW_DATES_DB")) {
+        return f;
+    }
+    return fs::path(DW_PROGRAM_DIR) / "DWDates.db";
+}
+
+// Previews the public holidays of every country from `file` once per iteration.
+void previewAllPublicHolidays(benchmark::State& state, const fs::path& file) {
+    headless::Harness h;
+    Locale locale;
+    shell::Paths paths{file.parent_path()};
+    shell::ErrorReport errors{h.app, h.clock, locale, paths};
+    selection::SelectionTables tables;
+    data::Catalogue catalogue(errors, tables);
+    catalogue.Bset_SetEventNames();
+    catalogue.Bset_SetPublicHolidays();
+    tables.writtenIds.resize(32767);
+    int32_t regionMask = 524287;
+    const std::string name = file.filename().string();
+    data::DatesDatabase db(
+        errors, paths, [&](const std::string&, const std::string&) { return name; }, tables,
+        regionMask);
+    db.Bsql_OpenDataBase();
+
+    selection::registerSelectionPages(h.app);
+    auto& page = h.app.form<selection::PublicHolidayPage>();
+    page.show();
+    selection::Preview preview(h.app, errors, tables, db, locale,
+                               [&]() -> forms::Form& { return page; });
+    tables.holidayListMode = true;
+    for (int i = 0; i < selection::kPublicHolidayCountries; ++i) {
+        tables.holidays[static_cast<size_t>(i)].ticked = 1;
+    }
+
+    int64_t rows = 0;
+    for (auto _ : state) {
+        preview.Bint_PreviewNotableDate();
+        rows += h.app.form<selection::PreviewForm>().lstPreview.listCount();
+        preview.closePreview();
+    }
+    state.counters["rows"] = static_cast<double>(rows / std::max<int64_t>(state.iterations(), 1));
+    state.counters["rows_per_second"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+
+void BM_PreviewAllPublicHolidaysShipped(benchmark::State& state) {
+    const fs::path file = shippedDatesFile();
+    if (!fs::exists(file)) {
+        state.SkipWithError(("no dates database at " + file.string()).c_str());
+        return;
+    }
+    previewAllPublicHolidays(state, file);
+}
+BENCHMARK(BM_PreviewAllPublicHolidaysShipped)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Public holidays spread over every country bit of both masks, some in every country.
+void BM_PreviewAllPublicHolidaysGenerated(benchmark::State& state) {
+    std::vector<database::testing::DatesRow> rows;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        database::testing::DatesRow r;
+        r.id = i + 1;
+        r.title = "Public holiday " + std::to_string(i);
+        r.date = Date::fromDays(Date{2027, 1, 1}.toDays() + i % 365).iso();
+        r.sid = 6;
+        r.country = 6;
+        r.highRele = i % 10 == 0 ? 2147483647 : int32_t{1} << (i % 31);
+        r.lowRele = i % 10 == 0 ? 2147483647 : int32_t{1} << ((i / 31) % 31);
+        r.region = 524287;
+        rows.push_back(std::move(r));
+    }
+    const auto fixture = database::testing::FixtureDatabase::dates(rows);
+    previewAllPublicHolidays(state, fixture.path());
+}
+BENCHMARK(BM_PreviewAllPublicHolidaysGenerated)
+    ->Arg(3000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

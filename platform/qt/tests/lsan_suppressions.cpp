@@ -1,0 +1,7 @@
+// Leaks that are not ours, for LeakSanitizer builds: fontconfig keeps its configuration
+// caches for the life of the process. LeakSanitizer asks for this function itself; other
+// builds never call it.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
