@@ -29,6 +29,10 @@ std::string existingFolder(std::filesystem::path folder) {
 }
 } // namespace
 
+bool driveReadable(const std::string& drive) {
+    return ::access(drive.c_str(), R_OK | X_OK) == 0;
+}
+
 std::string driveOf(const std::string& path, const std::vector<std::string>& drives) {
     std::string best = "/";
     for (const auto& d : drives) {
@@ -42,7 +46,8 @@ std::string driveOf(const std::string& path, const std::vector<std::string>& dri
 }
 
 FrmSaveRTFOutput::FrmSaveRTFOutput(forms::Application& app, TextOutput& output,
-                                   shell::Navigation& navigation, PageHelp help)
+                                   shell::Navigation& navigation, PageHelp help,
+                                   DriveCheck driveCheck)
     : shell::WizardPage(app, kName, "Text output", kPageHelpContext),
       fraPlatclosing(add<forms::Frame>("fraPlatclosing", 1)),
       lblRTFExplained(add<forms::Label>("lblRTFExplained", &fraPlatclosing)),
@@ -59,7 +64,7 @@ FrmSaveRTFOutput::FrmSaveRTFOutput(forms::Application& app, TextOutput& output,
       cmdBrowseOK(add<forms::CommandButton>("cmdBrowseOK", &fraSaveBrowse)),
       cmdBrowseCancel(add<forms::CommandButton>("cmdBrowseCancel", &fraSaveBrowse)),
       cmdBrowseHelp(add<forms::CommandButton>("cmdBrowseHelp", &fraSaveBrowse)), output_(output),
-      navigation_(navigation), help_(std::move(help)) {
+      navigation_(navigation), help_(std::move(help)), driveCheck_(std::move(driveCheck)) {
     fraPlatclosing.setCaption("Saving selection as a text file");
     fraPlatclosing.move(1680, 120, 7335, 4700);
     fraPlatclosing.setFont(bold());
@@ -105,13 +110,6 @@ FrmSaveRTFOutput::FrmSaveRTFOutput(forms::Application& app, TextOutput& output,
     cmdBrowsePath.onClick = [this] {
         openBrowser();
     };
-    // A backend that sets Drive itself raises Change; one that only moves the current row
-    // raises Click, and the choice is made here.
-    drvBrowseDrive.onClick = [this] {
-        if (drvBrowseDrive.listIndex() >= 0 && drvBrowseDrive.text() != drvBrowseDrive.drive()) {
-            chooseDrive(drvBrowseDrive.text());
-        }
-    };
     drvBrowseDrive.onChange = [this] {
         driveChanged();
     };
@@ -154,6 +152,7 @@ void FrmSaveRTFOutput::openBrowser() {
     fraSaveBrowse.setVisible(true);
     enableOutsideBrowser(false);
     txtFileName.setText(output_.outputFileName());
+    drvBrowseDrive.refresh(); // the drives mounted now
     const std::string folder = existingFolder(output_.outputFolder());
     setDriveQuietly(driveOf(folder, drives())); // the directory list is set right after
     dirBrowseDir.setPath(folder);
@@ -188,17 +187,6 @@ void FrmSaveRTFOutput::deviceNotReady() {
     }
 }
 
-void FrmSaveRTFOutput::chooseDrive(const std::string& drive) {
-    try {
-        drvBrowseDrive.setDrive(drive);
-    } catch (const RuntimeError& e) {
-        if (e.number() == err::kDeviceUnavailable) {
-            deviceNotReady();
-        }
-        // any other error of a drive change is ignored
-    }
-}
-
 void FrmSaveRTFOutput::driveChanged() {
     if (restoringDrive_) {
         return;
@@ -206,7 +194,7 @@ void FrmSaveRTFOutput::driveChanged() {
     const std::string drive = drvBrowseDrive.drive();
     try {
         // A drive that cannot be read is not ready, whatever the mount table says.
-        if (::access(drive.c_str(), R_OK | X_OK) != 0) {
+        if (!driveCheck_(drive)) {
             raise(err::kDeviceUnavailable);
         }
         const auto known = currentFolders_.find(drive);
@@ -250,10 +238,12 @@ void FrmSaveRTFOutput::writeFile() {
 }
 
 void registerSaveRTFOutputPage(forms::Application& app, TextOutput& output,
-                               shell::Navigation& navigation, PageHelp help) {
-    app.registerForm(FrmSaveRTFOutput::kName, [&output, &navigation, help](forms::Application& a) {
-        return std::make_unique<FrmSaveRTFOutput>(a, output, navigation, help);
-    });
+                               shell::Navigation& navigation, PageHelp help,
+                               DriveCheck driveCheck) {
+    app.registerForm(
+        FrmSaveRTFOutput::kName, [&output, &navigation, help, driveCheck](forms::Application& a) {
+            return std::make_unique<FrmSaveRTFOutput>(a, output, navigation, help, driveCheck);
+        });
 }
 
 } // namespace dw::rtf

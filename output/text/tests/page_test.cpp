@@ -154,6 +154,7 @@ TEST_F(SaveRTFOutputPageTest, CancelLeavesFolderAndNameAsTheyWere) {
 }
 
 TEST_F(SaveRTFOutputPageTest, DriveChangeGoesToTheDrivesCurrentFolder) {
+    h.ui.click("frmSaveRTFOutput.cmdBrowsePath");
     // A second drive: a folder standing in for another mounted file system.
     const fs::path other = w.program.path() / "drive";
     fs::create_directories(other / "sub");
@@ -162,7 +163,6 @@ TEST_F(SaveRTFOutputPageTest, DriveChangeGoesToTheDrivesCurrentFolder) {
     const int rootRow = 0;
     ASSERT_EQ(page().drvBrowseDrive.list(rootRow), "/");
 
-    h.ui.click("frmSaveRTFOutput.cmdBrowsePath");
     h.ui.clickRow("frmSaveRTFOutput.drvBrowseDrive", otherRow);
     EXPECT_EQ(page().dirBrowseDir.path(), other.string());
     page().dirBrowseDir.setPath((other / "sub").string());
@@ -174,13 +174,17 @@ TEST_F(SaveRTFOutputPageTest, DriveChangeGoesToTheDrivesCurrentFolder) {
 }
 
 TEST_F(SaveRTFOutputPageTest, UnreadableDriveIsNotReadyAndTheDriveIsRestored) {
-    page().drvBrowseDrive.addItem((w.program.path() / "unplugged").string());
-    const int row = page().drvBrowseDrive.listCount() - 1;
     h.ui.click("frmSaveRTFOutput.cmdBrowsePath");
+    const fs::path unplugged = w.program.path() / "unplugged";
+    fs::create_directories(unplugged);
+    w.unreadableDrives.insert(unplugged.string());
+    page().drvBrowseDrive.addItem(unplugged.string());
+    const int row = page().drvBrowseDrive.listCount() - 1;
     const std::string driveBefore = page().drvBrowseDrive.drive();
 
     h.ui.expectMsgBox("Device not Ready");
     h.ui.clickRow("frmSaveRTFOutput.drvBrowseDrive", row);
+    ASSERT_EQ(h.backend.shownMsgBoxes().size(), 1u) << page().drvBrowseDrive.drive();
     const auto& box = h.backend.shownMsgBoxes().back();
     EXPECT_EQ(box.prompt, "Device not Ready");
     EXPECT_EQ(box.buttons, forms::vbOKOnly + forms::vbExclamation);
@@ -188,6 +192,14 @@ TEST_F(SaveRTFOutputPageTest, UnreadableDriveIsNotReadyAndTheDriveIsRestored) {
     EXPECT_EQ(page().drvBrowseDrive.drive(), driveBefore);
     EXPECT_EQ(page().dirBrowseDir.path(), outputFolder.string());
     EXPECT_FALSE(h.ui.ended());
+}
+
+TEST_F(SaveRTFOutputPageTest, OpeningTheBrowserReadsTheMountedDrivesAgain) {
+    page().drvBrowseDrive.addItem("/no-longer-mounted");
+    h.ui.click("frmSaveRTFOutput.cmdBrowsePath");
+    for (const auto& row : page().drvBrowseDrive.rows()) {
+        EXPECT_NE(row.text, "/no-longer-mounted");
+    }
 }
 
 TEST_F(SaveRTFOutputPageTest, NextWritesTheFileUnderTheHourglassThenAdvances) {

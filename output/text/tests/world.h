@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,10 @@ public:
                                   PageHelp{[this](int32_t t) { helpTopics.push_back(t); },
                                            [this] {
                                                helpTopics.push_back(-1);
-                                           }});
+                                           }},
+                                  [this](const std::string& d) {
+                                      return !unreadableDrives.contains(d) && driveReadable(d);
+                                  });
         std::filesystem::create_directories(outputFolder);
         setOutput(outputFolder.string(), kDefaultFileName);
     }
@@ -155,6 +159,8 @@ public:
                               tables, regionMask};
     FakeNavigation nav;
     std::vector<int32_t> helpTopics;
+    /// Drives the page finds unreadable, as a drive without its medium is.
+    std::set<std::string> unreadableDrives;
 
     FakeSettings settings;
     FakePlatforms platforms;

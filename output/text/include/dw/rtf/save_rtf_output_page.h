@@ -26,6 +26,11 @@ struct PageHelp {
     std::function<void()> showFormHelp;
 };
 
+/// Whether a drive (a mount point) can be read; the page asks it on every drive change.
+using DriveCheck = std::function<bool(const std::string& drive)>;
+/// The real check: the mount point can be listed.
+bool driveReadable(const std::string& drive);
+
 inline constexpr int kPageHelpContext = 30;
 inline constexpr int kBrowseHelpTopic = 17;
 inline constexpr const char* kEmptyNameMessage = "You have not entered a name for the text file.";
@@ -35,7 +40,7 @@ class FrmSaveRTFOutput final : public shell::WizardPage {
 public:
     static constexpr const char* kName = "frmSaveRTFOutput";
     FrmSaveRTFOutput(forms::Application& app, TextOutput& output, shell::Navigation& navigation,
-                     PageHelp help);
+                     PageHelp help, DriveCheck driveCheck = driveReadable);
 
     forms::Frame& fraPlatclosing;
     forms::Label& lblRTFExplained;
@@ -57,7 +62,6 @@ private:
     void openBrowser();
     void closeBrowser();
     void acceptBrowser();
-    void chooseDrive(const std::string& drive);
     void driveChanged();
     /// "Device not Ready", and the drive list back on the drive of the folder shown.
     void deviceNotReady();
@@ -71,6 +75,7 @@ private:
     TextOutput& output_;
     shell::Navigation& navigation_;
     PageHelp help_;
+    DriveCheck driveCheck_;
     /// The folder last shown on each drive: a drive's current folder.
     std::map<std::string, std::string> currentFolders_;
     /// True while the drive list is set back after an unreadable drive.
@@ -83,6 +88,7 @@ std::string driveOf(const std::string& path, const std::vector<std::string>& dri
 
 /// Registers the page with the application, bound to its collaborators.
 void registerSaveRTFOutputPage(forms::Application& app, TextOutput& output,
-                               shell::Navigation& navigation, PageHelp help);
+                               shell::Navigation& navigation, PageHelp help,
+                               DriveCheck driveCheck = driveReadable);
 
 } // namespace dw::rtf
