@@ -520,6 +520,20 @@ void Application::userChar(Control& c, char ch) {
     });
 }
 
+int Application::userKeyPress(Control& c, int keyAscii) {
+    int ascii = keyAscii;
+    dispatch([&] {
+        Form& f = c.form();
+        if (f.keyPreview() && f.onKeyPress) {
+            f.onKeyPress(ascii);
+        }
+        if (ascii != 0 && c.onKeyPress) {
+            c.onKeyPress(ascii);
+        }
+    });
+    return ending() ? 0 : ascii;
+}
+
 void Application::userFocus(Control& c) {
     dispatch([&] { moveFocus(&c); });
 }

@@ -390,5 +390,27 @@ TEST_F(FormsTest, ChoosingADriveRowChangesTheDrive) {
     EXPECT_EQ(changes, std::vector<std::string>{tmp});
 }
 
+TEST_F(FormsTest, KeyPressAloneRunsFormThenControlAndReturnsTheCharacter) {
+    auto& p = shown();
+    p.setKeyPreview(true);
+    std::string order;
+    p.onKeyPress = [&](int& ascii) {
+        order += "form ";
+        if (ascii == 'a') {
+            ascii = 'b';
+        }
+    };
+    p.txtName->onKeyPress = [&](int& ascii) {
+        order += "box:" + std::string(1, static_cast<char>(ascii)) + " ";
+        if (ascii == '1') {
+            ascii = 0;
+        }
+    };
+    EXPECT_EQ(h.app.userKeyPress(*p.txtName, 'a'), 'b');
+    EXPECT_EQ(h.app.userKeyPress(*p.txtName, '1'), 0);
+    EXPECT_EQ(order, "form box:b form box:1 ");
+    EXPECT_EQ(p.txtName->text(), "") << "the text is the backend's edit to change";
+}
+
 } // namespace
 } // namespace dw::headless
