@@ -18,11 +18,13 @@ WizardPage::WizardPage(forms::Application& app, std::string name, std::string ca
       cmdCancel(add<forms::CommandButton>("cmdCancel")),
       imgPicture(add<forms::PictureBox>("imgPicture")) {
     setCaption(std::move(caption));
-    move(0, 0, width, height);
     setHelpContextId(helpContext);
     setBorderStyle(forms::vbFixedDialog);
     setControlBox(false);
     setShowInTaskbar(false);
+    // The designed size is the inner size: the button row at 5040 + 375 only fits inside
+    // 5595 twips without the caption and border.
+    setClientSize(width, height);
     cmdBack.setCaption("< &Back");
     cmdBack.move(1680, kButtonTop, kButtonWidth, kButtonHeight);
     cmdNext.setCaption("&Next >");

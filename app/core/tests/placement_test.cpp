@@ -46,15 +46,15 @@ TEST_F(PlacementTest, PageCentredInTheMainWindowEvenWhenLarger) {
     auto& page = h.app.form("frmWelcome");
     main.move(0, 0, 12000, 9000);
     placement.Bpo_ChildCentre(page);
-    EXPECT_EQ(page.left(), centredOffset(main.scaleWidth(), 9135));
-    EXPECT_EQ(page.top(), centredOffset(main.scaleHeight(), 5595));
+    EXPECT_EQ(page.left(), centredOffset(main.scaleWidth(), page.width()));
+    EXPECT_EQ(page.top(), centredOffset(main.scaleHeight(), page.height()));
     EXPECT_GT(page.left(), 0);
 
     main.move(0, 0, 6000, 4000);
     placement.Bpo_ChildCentre(page);
     EXPECT_LT(page.left(), 0);
     EXPECT_LT(page.top(), 0);
-    EXPECT_EQ(page.width(), 9135);
+    EXPECT_EQ(page.scaleWidth(), 9135) << "the page keeps its size";
     EXPECT_EQ(centredOffset(100, 9135), -4518); // -4517.5 to the even twip
     EXPECT_EQ(h.backend.programEnds(), 0);
 }

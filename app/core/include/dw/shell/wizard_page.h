@@ -19,7 +19,7 @@ public:
     forms::CommandButton& cmdCancel;
     forms::PictureBox& imgPicture;
 
-    /// A page with its caption and help context, 9135 x 5595 twips unless given: fixed
+    /// A page with its caption and help context, 9135 x 5595 twips inside unless given: fixed
     /// dialog border, no control box, not in the task bar.
     WizardPage(forms::Application& app, std::string name, std::string caption, int helpContext = 0,
                int width = kPageWidth, int height = kPageHeight);
