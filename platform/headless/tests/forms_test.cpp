@@ -134,6 +134,8 @@ TEST_F(FormsTest, ListRowsItemDataAndSelection) {
     EXPECT_FALSE(p.lstSingle->selected(0));
     EXPECT_TRUE(p.lstSingle->selected(1));
     EXPECT_EQ(singleClicks, 2);
+    p.lstSingle->setListIndex(-1); // no current row: nothing stays selected
+    EXPECT_EQ(p.lstSingle->selCount(), 0);
     p.lstSingle->clear();
     EXPECT_EQ(p.lstSingle->listIndex(), -1);
 }

@@ -318,7 +318,7 @@ QFont QtBackend::qtFont(const Font& font) const {
 int QtBackend::textWidth(const Font& font, const std::string& text) {
     const QFontMetricsF m(qtFont(font));
     return static_cast<int>(
-        std::lround(m.horizontalAdvance(withoutAccessKeys(qs(text))) * kTwipsPerInch / dpi_));
+        std::lround(m.horizontalAdvance(qs(text)) * kTwipsPerInch / dpi_)); // measured as it stands
 }
 
 int QtBackend::textHeight(const Font& font) {
