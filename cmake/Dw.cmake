@@ -39,6 +39,12 @@ function(dw_test name)
         DW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DW_BINARY_DIR="${CMAKE_BINARY_DIR}"
         DW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     dw_target_options(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "${T_ENV}" TIMEOUT 300)
+    # The environment is set by `cmake -E env` in front of the test program, for discovery
+    # and for every run: a list of several entries does not survive the discovery script's
+    # ENVIRONMENT property.
+    if(T_ENV)
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${T_ENV}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()

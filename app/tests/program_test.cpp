@@ -95,6 +95,7 @@ TEST_F(StartupTest, ShippedSettingsStartOnTheWelcomePage) {
     EXPECT_TRUE(welcome.visible());
     EXPECT_EQ(welcome.left(), shell::centredOffset(main->scaleWidth(), welcome.width()));
     EXPECT_EQ(welcome.top(), shell::centredOffset(main->scaleHeight(), welcome.height()));
+    EXPECT_EQ(welcome.scaleHeight(), 5595);
     EXPECT_FALSE(h.app.isLoaded("frmSplash"));
     EXPECT_FALSE(std::filesystem::exists(programDir() / "DW98ERR.log"));
 }

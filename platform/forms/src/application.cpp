@@ -345,9 +345,9 @@ void Application::userClickRow(ListControl& list, int row) {
         if (list.kind() == ControlKind::ListBox) {
             static_cast<ListBox&>(list).userClickRow(row);
         } else if (list.kind() == ControlKind::DriveListBox) {
-            // Choosing a drive changes Drive (and raises Change), as the drive list does.
-            auto& drives = static_cast<DriveListBox&>(list);
-            drives.setDrive(drives.list(row));
+            // Choosing a drive changes Drive and raises Change, even for a drive that cannot
+            // be read: the page's Change handler tells the user.
+            static_cast<DriveListBox&>(list).userChooseRow(row);
         } else {
             list.setListIndex(row);
         }
@@ -518,6 +518,20 @@ void Application::userChar(Control& c, char ch) {
             }
         }
     });
+}
+
+int Application::userKeyPress(Control& c, int keyAscii) {
+    int ascii = keyAscii;
+    dispatch([&] {
+        Form& f = c.form();
+        if (f.keyPreview() && f.onKeyPress) {
+            f.onKeyPress(ascii);
+        }
+        if (ascii != 0 && c.onKeyPress) {
+            c.onKeyPress(ascii);
+        }
+    });
+    return ending() ? 0 : ascii;
 }
 
 void Application::userFocus(Control& c) {

@@ -373,9 +373,7 @@ void ListControl::setListIndex(int i) {
     }
     const bool same = i == listIndex_;
     listIndex_ = i;
-    if (i >= 0) {
-        selectCurrentRow();
-    }
+    selectCurrentRow();
     changed(Prop::Selection);
     if (!same || i >= 0) {
         raiseClick();
@@ -428,11 +426,14 @@ int ListBox::selCount() const {
 }
 
 void ListBox::selectCurrentRow() {
+    // A single-select list has the current row selected and no other; -1 selects none.
     if (multiSelect_ == vbMultiSelectNone) {
         for (auto& r : rows_) {
             r.selected = false;
         }
-        rows_[static_cast<size_t>(listIndex_)].selected = true;
+        if (listIndex_ >= 0) {
+            rows_[static_cast<size_t>(listIndex_)].selected = true;
+        }
     }
 }
 
@@ -535,6 +536,14 @@ void DriveListBox::setDrive(std::string d) {
             listIndex_ = i;
         }
     }
+    changed(Prop::Selection);
+    raiseChange();
+}
+
+void DriveListBox::userChooseRow(int row) {
+    checkIndex(row);
+    drive_ = rows_[static_cast<size_t>(row)].text;
+    listIndex_ = row;
     changed(Prop::Selection);
     raiseChange();
 }

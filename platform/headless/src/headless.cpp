@@ -172,9 +172,10 @@ void HeadlessBackend::showHelp(const std::string& helpFile, int context) {
 
 int HeadlessBackend::textWidth(const Font& font, const std::string& text) {
     // A fixed, deterministic measure: 6 pixels a character at 8.25 points, 10% more in bold.
+    // Text is measured as it stands: an ampersand is a character like any other.
     size_t chars = 0;
     for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '&') {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
             ++chars;
         }
     }

@@ -134,6 +134,8 @@ TEST_F(FormsTest, ListRowsItemDataAndSelection) {
     EXPECT_FALSE(p.lstSingle->selected(0));
     EXPECT_TRUE(p.lstSingle->selected(1));
     EXPECT_EQ(singleClicks, 2);
+    p.lstSingle->setListIndex(-1); // no current row: nothing stays selected
+    EXPECT_EQ(p.lstSingle->selCount(), 0);
     p.lstSingle->clear();
     EXPECT_EQ(p.lstSingle->listIndex(), -1);
 }
@@ -388,6 +390,28 @@ TEST_F(FormsTest, ChoosingADriveRowChangesTheDrive) {
     EXPECT_EQ(p.drvDrive->drive(), tmp);
     EXPECT_EQ(p.drvDrive->listIndex(), 1);
     EXPECT_EQ(changes, std::vector<std::string>{tmp});
+}
+
+TEST_F(FormsTest, KeyPressAloneRunsFormThenControlAndReturnsTheCharacter) {
+    auto& p = shown();
+    p.setKeyPreview(true);
+    std::string order;
+    p.onKeyPress = [&](int& ascii) {
+        order += "form ";
+        if (ascii == 'a') {
+            ascii = 'b';
+        }
+    };
+    p.txtName->onKeyPress = [&](int& ascii) {
+        order += "box:" + std::string(1, static_cast<char>(ascii)) + " ";
+        if (ascii == '1') {
+            ascii = 0;
+        }
+    };
+    EXPECT_EQ(h.app.userKeyPress(*p.txtName, 'a'), 'b');
+    EXPECT_EQ(h.app.userKeyPress(*p.txtName, '1'), 0);
+    EXPECT_EQ(order, "form box:b form box:1 ");
+    EXPECT_EQ(p.txtName->text(), "") << "the text is the backend's edit to change";
 }
 
 } // namespace

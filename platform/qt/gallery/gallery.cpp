@@ -2,6 +2,10 @@
 // person to look at and try (keys, clicks, access keys, message boxes). File > Exit or the
 // close box asks before ending.
 
+#include <QTimer>
+
+#include <cstdlib>
+
 #include "../tests/test_forms.h"
 #include "dw/qt/program.h"
 
@@ -63,5 +67,15 @@ int main(int argc, char** argv) {
     dw::qt::Program program(argc, argv);
     program.app().registerForm<MainForm>();
     program.app().registerForm<TestPage>();
+    // DW_GALLERY_SCREENSHOT=file.png saves the main window once it is up, then ends.
+    if (const char* png = std::getenv("DW_GALLERY_SCREENSHOT")) {
+        QTimer::singleShot(300, [&program, png] {
+            Application& app = program.app();
+            if (Form* main = app.loadedForm(MainForm::kName)) {
+                program.backend().saveScreenshot(*main, png);
+            }
+            app.dispatch([&app] { app.end(); });
+        });
+    }
     return program.exec([&] { startUp(program.app()); });
 }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
@@ -245,12 +246,30 @@ struct QtBackend::ControlView {
     QPointer<QWidget> widget;
     int leadingRows = 0; // the folders above a directory list's folder
     bool rowsDirty = false;
-    bool selectionDirty = false;
     bool pending = false;
 };
 
 QtBackend::QtBackend(double dpi) {
-    dpi_ = dpi > 0 ? dpi : QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    // The classic dialog font's stand-in: a sans-serif with its widths where one is
+    // installed (so that designed captions and labels fit), else the desktop's sans-serif.
+    classicFamily_ = QStringLiteral("Sans Serif");
+    for (const char* family : {"Liberation Sans", "Arimo"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            classicFamily_ = QString::fromLatin1(family);
+            break;
+        }
+    }
+    const double screenDpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    dpi_ = dpi > 0 ? dpi : screenDpi;
+    if (std::abs(dpi_ - screenDpi) > 0.5) {
+        // Another density than the screen's: captions, menus and message boxes follow it too.
+        appFont_ = std::make_unique<QFont>(QApplication::font());
+        QFont scaled = *appFont_;
+        const double points =
+            scaled.pointSizeF() > 0 ? scaled.pointSizeF() : scaled.pixelSize() * 72.0 / screenDpi;
+        scaled.setPixelSize(static_cast<int>(std::lround(points * dpi_ / 72.0)));
+        QApplication::setFont(scaled);
+    }
 }
 
 QtBackend::~QtBackend() {
@@ -260,6 +279,9 @@ QtBackend::~QtBackend() {
     }
     forms_.clear();
     probe_.reset();
+    if (appFont_) {
+        QApplication::setFont(*appFont_);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -285,7 +307,7 @@ QFont QtBackend::qtFont(const Font& font) const {
     const bool classicSans = font.name.empty() || equalsNoCase(font.name, "MS Sans Serif") ||
                              equalsNoCase(font.name, "Microsoft Sans Serif") ||
                              equalsNoCase(font.name, "System");
-    QFont f(classicSans ? QStringLiteral("Sans Serif") : qs(font.name));
+    QFont f(classicSans ? classicFamily_ : qs(font.name));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * dpi_ / 72.0))));
     f.setBold(font.bold);
@@ -296,7 +318,7 @@ QFont QtBackend::qtFont(const Font& font) const {
 int QtBackend::textWidth(const Font& font, const std::string& text) {
     const QFontMetricsF m(qtFont(font));
     return static_cast<int>(
-        std::lround(m.horizontalAdvance(withoutAccessKeys(qs(text))) * kTwipsPerInch / dpi_));
+        std::lround(m.horizontalAdvance(qs(text)) * kTwipsPerInch / dpi_)); // measured as it stands
 }
 
 int QtBackend::textHeight(const Font& font) {
@@ -492,6 +514,14 @@ void QtBackend::formLoaded(Form& form) {
     for (const auto& c : form.controls()) {
         createControl(fv, *c);
     }
+    // A label's access key leads to the control after it, which exists only now.
+    for (const auto& c : form.controls()) {
+        if (c->kind() == ControlKind::Label) {
+            if (ControlView* cv = view(*c)) {
+                applyCaption(*cv);
+            }
+        }
+    }
     if (form.role() == FormRole::MdiParent) {
         adoptPages(fv);
     } else if (form.role() == FormRole::MdiChild) {
@@ -535,7 +565,7 @@ void QtBackend::formUnloaded(Form& form) {
     }
     for (const auto& c : form.controls()) {
         if (c->kind() == ControlKind::Timer) {
-            timers_.erase(static_cast<const Timer*>(c.get()));
+            dropTimer(static_cast<const Timer&>(*c));
         }
         if (ControlView* cv = view(*c)) {
             std::erase(pendingLists_, cv);
@@ -834,6 +864,8 @@ void QtBackend::createControl(FormView& fv, Control& c) {
     case ControlKind::PictureBox: {
         auto* label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);
+        // Pictures are opaque; labels show what they sit on (see applyAppearance).
+        label->setAutoFillBackground(c.kind() == ControlKind::PictureBox);
         w = label;
         break;
     }
@@ -896,6 +928,7 @@ void QtBackend::createControl(FormView& fv, Control& c) {
     }
     case ControlKind::Frame:
         w = new QGroupBox(parent);
+        w->setAutoFillBackground(true); // opaque: a frame moved over controls hides them
         break;
     case ControlKind::ListBox:
     case ControlKind::FileListBox:
@@ -1179,7 +1212,6 @@ void QtBackend::applyValue(ControlView& cv) {
 // a list row by row costs one rebuild.
 void QtBackend::scheduleListSync(ControlView& cv, bool rows) {
     cv.rowsDirty = cv.rowsDirty || rows;
-    cv.selectionDirty = true;
     if (!cv.pending) {
         cv.pending = true;
         pendingLists_.push_back(&cv);
@@ -1268,7 +1300,6 @@ void QtBackend::syncList(ControlView& cv) {
         }
     }
     cv.rowsDirty = false;
-    cv.selectionDirty = false;
     --syncing_;
 }
 
@@ -1359,10 +1390,13 @@ bool QtBackend::handleKey(Control& c, QObject* watched, QEvent* event) {
         if (code == vbKeyBack) {
             return false; // the edit deletes with the cursor where it is
         }
-        // KeyDown for the handlers, then the edit does its own editing.
+        // KeyDown, then KeyPress for a typed character, then the edit does its own editing.
         QPointer<QObject> guard(watched);
         deliver([&] { app.userKey(c, code, shift); });
-        return guard.isNull() || controlOf(watched) != &c;
+        if (guard.isNull() || controlOf(watched) != &c) {
+            return true;
+        }
+        return typed(c, ke);
     }
     if (isCombo(c.kind())) {
         if (code == vbKeyF1 + 3 ||
@@ -1374,7 +1408,40 @@ bool QtBackend::handleKey(Control& c, QObject* watched, QEvent* event) {
             return false; // typing into an editable combo
         }
     }
+    QPointer<QObject> guard(watched);
     deliver([&] { app.userKey(c, code, shift); });
+    if (!guard.isNull() && controlOf(watched) == &c && code != vbKeySpace) {
+        typed(c, ke);
+    }
+    return true;
+}
+
+// KeyPress for a character typed on a control, 8-bit characters only as the handlers see
+// them. Returns true when the key is used up: cancelled, or replaced by another character.
+bool QtBackend::typed(Control& c, QKeyEvent* ke) {
+    const QString text = ke->text();
+    if (text.size() != 1 || text[0].unicode() < 32 || text[0].unicode() > 255 ||
+        text[0] == QLatin1Char(' ') ||
+        (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        return false;
+    }
+    const int original = text[0].unicode();
+    int ascii = 0;
+    QPointer<QWidget> w = widget(c);
+    deliver([&] { ascii = c.app().userKeyPress(c, original); });
+    if (ascii == original) {
+        return false;
+    }
+    if (ascii != 0 && w && controlOf(w) == &c && c.kind() == ControlKind::TextBox) {
+        const QString replaced(QChar(static_cast<char16_t>(ascii)));
+        if (auto* edit = qobject_cast<QLineEdit*>(w.data())) {
+            edit->insert(replaced);
+            const std::string t = edit->text().toStdString();
+            deliver([&] { c.app().userSetText(static_cast<TextBox&>(c), t); });
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w.data())) {
+            plain->insertPlainText(replaced); // reported through textChanged
+        }
+    }
     return true;
 }
 
@@ -1435,7 +1502,7 @@ void QtBackend::focusChanged(Control* control) {
 
 void QtBackend::timerChanged(Timer& timer) {
     if (!timer.running() || view(timer.form()) == nullptr) {
-        timers_.erase(&timer);
+        dropTimer(timer);
         return;
     }
     auto& slot = timers_[&timer];
@@ -1445,6 +1512,18 @@ void QtBackend::timerChanged(Timer& timer) {
                          [this, &timer] { deliver([&] { timer.app().tick(timer); }); });
     }
     slot->start(timer.interval());
+}
+
+// The QTimer may be the one whose tick is running now: it goes when the event loop runs next.
+void QtBackend::dropTimer(const Timer& timer) {
+    auto it = timers_.find(&timer);
+    if (it == timers_.end()) {
+        return;
+    }
+    it->second->stop();
+    it->second->disconnect();
+    it->second.release()->deleteLater();
+    timers_.erase(it);
 }
 
 void QtBackend::runModal(Form& form) {
@@ -1537,7 +1616,14 @@ int QtBackend::msgBox(const MsgBoxRequest& request) {
             }
         }
     }
-    KeyHook f1([this, &request](QKeyEvent* e) {
+    // Without a Cancel button only a button answers: Escape does nothing then.
+    const bool escapeAnswers =
+        set.size() == 1 ||
+        std::any_of(set.begin(), set.end(), [](const Choice& c) { return c.answer == vbCancel; });
+    KeyHook keys([this, &request, escapeAnswers](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Escape) {
+            return !escapeAnswers;
+        }
         if (e->key() != Qt::Key_F1) {
             return false;
         }
@@ -1546,7 +1632,7 @@ int QtBackend::msgBox(const MsgBoxRequest& request) {
         }
         return true;
     });
-    box.installEventFilter(&f1);
+    box.installEventFilter(&keys);
     openBoxes().emplace_back(&box);
     box.exec();
     std::erase_if(openBoxes(),

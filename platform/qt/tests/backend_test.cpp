@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,20 @@
 
 namespace dw::qt::testing {
 namespace {
+
+// Runs events until the condition holds (true) or the time is up (false). QTest's own QTRY
+// macros would not report a failure to GoogleTest.
+template <typename Condition> bool waitFor(Condition condition, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 class QtBackendTest : public ::testing::Test {
 protected:
@@ -143,6 +158,21 @@ TEST_F(QtBackendTest, MouseClicksAndKeysReachTheModel) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(page.txtName->text(), "abcd");
 
+    // KeyPress sees each typed character first: it can drop it or change it, and the edit
+    // inserts the result at the cursor.
+    page.txtName->onKeyPress = [](int& ascii) {
+        if (ascii >= '0' && ascii <= '9') {
+            ascii = 0;
+        } else if (ascii == 'x') {
+            ascii = 'X';
+        }
+    };
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, "7x");
+    EXPECT_EQ(page.txtName->text(), "aXbcd");
+    EXPECT_EQ(edit->text(), "aXbcd");
+    page.txtName->onKeyPress = nullptr;
+
     // Tab moves the focus in the model's tab order.
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(h.app.focusedControl(), page.cboKind);
@@ -182,6 +212,12 @@ TEST_F(QtBackendTest, ModelChangesReachTheWidgets) {
     EXPECT_EQ(h.widget<QCheckBox>(*page.chkAll)->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(h.widget<QLineEdit>(*page.txtName)->text(), "Name");
 
+    // Focus from the model reaches the widget.
+    h.backend.mainWindow()->activateWindow();
+    EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() != nullptr; }));
+    h.app.dispatch([&] { page.txtName->setFocus(); });
+    EXPECT_EQ(QApplication::focusWidget(), h.backend.widget(*page.txtName));
+
     h.app.dispatch([&] { h.app.setScreenMousePointer(vbHourglass); });
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -201,9 +237,12 @@ TEST_F(QtBackendTest, AccessKeysPressButtonsAndMoveTheFocus) {
     QWidget* main = h.backend.mainWindow();
     main->activateWindow();
     QTest::keyClick(main->windowHandle(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(clicks, 1);
+    EXPECT_TRUE(waitFor([&] { return clicks == 1; }));
     QTest::keyClick(main->windowHandle(), Qt::Key_T, Qt::AltModifier);
-    QTRY_VERIFY(page.optChoice[2]->value());
+    EXPECT_TRUE(waitFor([&] { return page.optChoice[2]->value(); }));
+    // A label's access key moves the focus to the control after it.
+    QTest::keyClick(main->windowHandle(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return h.app.focusedControl() == page.txtName; }));
 }
 
 // A form with the file-system lists, over a folder made for the test.
@@ -270,6 +309,7 @@ TEST_F(QtBackendTest, MessageBoxAnswerAndHelpComeBack) {
     QString seenTitle;
     QString defaultText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    bool stillOpen = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
@@ -278,6 +318,8 @@ TEST_F(QtBackendTest, MessageBoxAnswerAndHelpComeBack) {
                 seenIcon = box->icon();
                 defaultText = box->defaultButton()->text();
                 QTest::keyClick(box, Qt::Key_F1);
+                QTest::keyClick(box, Qt::Key_Escape); // no Cancel button: Escape does nothing
+                stillOpen = box->isVisible();
                 box->button(QMessageBox::Yes)->click();
             }
         }
@@ -289,11 +331,53 @@ TEST_F(QtBackendTest, MessageBoxAnswerAndHelpComeBack) {
                          vbYesNo + vbExclamation + vbDefaultButton2, "", "/p/Dw98help.hlp", 58);
     });
     EXPECT_EQ(answer, vbYes);
+    EXPECT_TRUE(stillOpen);
     EXPECT_EQ(seenText, "If you exit now\n\nAre you sure?");
     EXPECT_EQ(seenTitle, "Dayweave 1998");
     EXPECT_EQ(seenIcon, QMessageBox::Warning);
     EXPECT_EQ(defaultText, "&No");
     EXPECT_EQ(help, (std::vector<std::pair<std::string, int>>{{"/p/Dw98help.hlp", 58}}));
+}
+
+// Each button set answers with the model's numbers; Enter takes the default button and
+// Escape the Cancel button (or the only one).
+TEST_F(QtBackendTest, MessageBoxButtonSetsAnswerByButtonEnterAndEscape) {
+    h.showPage();
+    struct Case {
+        int buttons;
+        int key; // Qt key pressed, 0 to click `click`
+        QMessageBox::StandardButton click;
+        int expected;
+    };
+    const Case cases[] = {
+        {vbOKOnly, Qt::Key_Escape, QMessageBox::NoButton, vbOK},
+        {vbOKCancel, Qt::Key_Escape, QMessageBox::NoButton, vbCancel},
+        {vbOKCancel + vbDefaultButton2, Qt::Key_Return, QMessageBox::NoButton, vbCancel},
+        {vbAbortRetryIgnore + vbDefaultButton3, Qt::Key_Return, QMessageBox::NoButton, vbIgnore},
+        {vbAbortRetryIgnore, 0, QMessageBox::Abort, vbAbort},
+        {vbYesNoCancel + vbDefaultButton2, Qt::Key_Return, QMessageBox::NoButton, vbNo},
+        {vbYesNoCancel, Qt::Key_Escape, QMessageBox::NoButton, vbCancel},
+        {vbYesNo, Qt::Key_Return, QMessageBox::NoButton, vbYes},
+        {vbRetryCancel + vbCritical, 0, QMessageBox::Retry, vbRetry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+                    if (c.key != 0) {
+                        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                                        Qt::Key(c.key));
+                    } else {
+                        box->button(c.click)->click();
+                    }
+                }
+            }
+        });
+        int answer = 0;
+        h.app.dispatch([&] { answer = h.app.msgBox("Question", c.buttons); });
+        EXPECT_EQ(answer, c.expected);
+    }
 }
 
 TEST_F(QtBackendTest, TimerTicksUntilDisabled) {
@@ -305,8 +389,9 @@ TEST_F(QtBackendTest, TimerTicksUntilDisabled) {
         }
     };
     h.app.dispatch([&] { page.tmrSlide->setInterval(5); });
-    QTest::qWait(100);
-    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(waitFor([&] { return ticks == 3; }));
+    QTest::qWait(50);
+    EXPECT_EQ(ticks, 3) << "a disabled timer does not tick";
 }
 
 TEST_F(QtBackendTest, ModalShowReturnsWhenTheFormHides) {

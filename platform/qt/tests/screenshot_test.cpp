@@ -52,6 +52,14 @@ TEST(QtScreenshot, PageAt96And144DpiMatchesItsTwips) {
         EXPECT_EQ(h.backend.widget(*page.cmdNext)->geometry(),
                   QRect(px(3120, dpi), px(5040, dpi), px(1335, dpi), px(375, dpi)));
 
+        // Frames are opaque: one moved over the picture box (added before it) hides its border.
+        QWidget* picture = h.backend.widget(*page.imgPicture);
+        const QPoint border = picture->mapTo(h.backend.window(page), QPoint(0, 150));
+        const double ratio = image.devicePixelRatio();
+        h.app.dispatch([&] { page.fraChoice->move(0, 1500, 7335, 2655); });
+        const QImage covered = h.backend.screenshot(page);
+        EXPECT_NE(covered.pixelColor(border * ratio), image.pixelColor(border * ratio));
+
         const std::string mainName = "main_" + std::to_string(static_cast<int>(dpi)) + "dpi.png";
         EXPECT_TRUE(h.backend.saveScreenshot(h.app.form<MainForm>(), (dir / mainName).string()));
     }

@@ -89,12 +89,16 @@ public:
         lstSingle = &add<ListBox>("lstSingle");
         lstSingle->move(5160, 2880, 1815, 1620);
         lstSingle->setFont(Font{"MS Sans Serif", 8.25, false});
+        lblName = &add<Label>("lblName");
+        lblName->setCaption("Na&me");
+        lblName->move(7080, 2880, 1815, 255);
+        lblName->setFont(Font{"MS Sans Serif", 8.25, false});
         txtName = &add<TextBox>("txtName");
         txtName->setMaxLength(5);
-        txtName->move(7080, 2880, 1815, 315);
+        txtName->move(7080, 3120, 1815, 315);
         txtName->setFont(Font{"MS Sans Serif", 8.25, false});
         cboKind = &add<ComboBox>("cboKind");
-        cboKind->move(7080, 3360, 1815, 315);
+        cboKind->move(7080, 3600, 1815, 315);
         cboKind->setFont(Font{"MS Sans Serif", 8.25, false});
         const std::pair<const char*, int> buttons[] = {
             {"< &Back", 1680}, {"&Next >", 3120}, {"&Help", 5400}, {"&Cancel", 7680}};
@@ -117,6 +121,7 @@ public:
     CheckBox* chkAll;
     ListBox* lstTopics;
     ListBox* lstSingle;
+    Label* lblName;
     TextBox* txtName;
     ComboBox* cboKind;
     CommandButton* cmdBack;

@@ -153,6 +153,9 @@ public:
     void userKey(Control& c, int keyCode, int shift = 0);
     /// A typed character on a control (KeyPress, then the text changes in a text box).
     void userChar(Control& c, char ch);
+    /// KeyPress alone, for a backend whose edit inserts the character itself (at the cursor):
+    /// returns the character after the handlers, 0 when they cancelled it.
+    int userKeyPress(Control& c, int keyAscii);
     void userFocus(Control& c);
     void userMenu(Menu& m);
     /// The user closes a form from its close box (QueryUnload with vbFormControlMenu).

@@ -387,6 +387,9 @@ public:
     /// The chosen drive; setting it raises Change.
     const std::string& drive() const { return drive_; }
     void setDrive(std::string d);
+    /// The user's pick of a row: the drive changes and Change is raised without checking that
+    /// the drive can be read; the Change handler finds out, as with a drive that is not ready.
+    void userChooseRow(int row);
     /// Reads the mount table again.
     void refresh();
 

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 
 class QEventLoop;
 class QImage;
+class QKeyEvent;
 class QMainWindow;
 class QMdiArea;
 class QMargins;
@@ -113,12 +115,14 @@ private:
     void reportWindowGeometry(FormView& fv);
 
     bool handleKey(forms::Control& c, QObject* watched, QEvent* event);
+    bool typed(forms::Control& c, QKeyEvent* event);
     bool handleListMouse(forms::Control& c, QObject* watched, QEvent* event);
     void handleDirOpen(forms::Control& c, int widgetRow);
     /// Runs one user action against the model, then leaves nested loops if the program is
     /// ending.
     void deliver(const std::function<void()>& action);
     void leaveNestedLoops();
+    void dropTimer(const forms::Timer& timer);
 
     int toPx(double twips) const;
     int decorFrame(const FormView& fv) const;
@@ -126,8 +130,10 @@ private:
     QMargins probeMargins() const;
 
     double dpi_;
+    QString classicFamily_;
     forms::Application* app_ = nullptr; // the application whose forms this backend shows
     mutable std::unique_ptr<QMdiArea> probe_;
+    std::unique_ptr<QFont> appFont_; // the application font to restore, when this one scaled it
     std::unordered_map<const forms::Form*, std::unique_ptr<FormView>> forms_;
     std::unordered_map<const forms::Control*, std::unique_ptr<ControlView>> controls_;
     std::unordered_map<const QObject*, forms::Control*> widgetControls_;

@@ -1,0 +1,74 @@
+#pragma once
+// The "Text Output" target: where the RTF file goes (Brtf_RTFFileName) and the writer
+// (Brtf_OutputRTFTextFile) that puts the current selection's records into it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace dw {
+struct Locale;
+namespace data {
+class DatesDatabase;
+}
+namespace forms {
+class Application;
+}
+namespace selection {
+class WrittenIdTable;
+}
+namespace shell {
+class ErrorReport;
+}
+} // namespace dw
+
+namespace dw::rtf {
+
+/// Stores the written-ID table with the current saved selection (Bsav_SaveWrittenIDs).
+using SaveWrittenIds = std::function<void()>;
+/// Puts a text into lblFinishedText of the Finished page.
+using SetFinishedText = std::function<void(const std::string& text)>;
+
+inline constexpr const char* kDefaultFileName = "Weave98.rtf";
+inline constexpr const char* kDefaultFolderName = "Output";
+
+inline constexpr const char* kNoRecordsMessage =
+    "No records for the topics you have chosen match your regional preferences. "
+    "No RTF files have been written. Please press F1 for further details.";
+inline constexpr const char* kNoFileWrittenText = "No RTF file was written.";
+
+/// The Finished text after a file was written to `path`.
+std::string savedText(const std::string& path);
+
+class TextOutput {
+public:
+    TextOutput(forms::Application& app, shell::ErrorReport& errors, const Locale& locale,
+               data::DatesDatabase& dates, selection::WrittenIdTable& writtenIds,
+               SaveWrittenIds saveWrittenIds, SetFinishedText setFinishedText);
+
+    /// Normalises both (the name ends in ".rtf", the folder in '/'), hands them back, keeps
+    /// them as the output folder and file name and shows the display path on the page.
+    void Brtf_RTFFileName(std::string& folder, std::string& fileName);
+    /// Writes the RTF file for the current selection and sets the Finished page's text.
+    void Brtf_OutputRTFTextFile();
+
+    const std::string& outputFolder() const { return folder_; }
+    const std::string& outputFileName() const { return fileName_; }
+    /// The file written: the output folder followed by the file name.
+    std::string outputPath() const { return folder_ + fileName_; }
+    /// What the page shows: the path, shortened for a long folder.
+    std::string displayPath() const;
+
+private:
+    forms::Application& app_;
+    shell::ErrorReport& errors_;
+    const Locale& locale_;
+    data::DatesDatabase& dates_;
+    selection::WrittenIdTable& writtenIds_;
+    SaveWrittenIds saveWrittenIds_;
+    SetFinishedText setFinishedText_;
+    std::string folder_;
+    std::string fileName_;
+};
+
+} // namespace dw::rtf

@@ -1,0 +1,107 @@
+#include "dw/rtf/document.h"
+
+#include "dw/database/database.h"
+#include "dw/runtime/locale.h"
+#include "dw/runtime/text.h"
+
+namespace dw::rtf {
+
+namespace {
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr int16_t kPublicHolidays = 6;
+// Between the date and the tab before the title.
+constexpr std::string_view kDateGap = "      ";
+constexpr std::string_view kMemoLine = "\\par \\tab \\tab \\plain\\f3\\fs20 ";
+} // namespace
+
+std::string rtfEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+void Document::line(std::string_view utf8) {
+    buffer_ += toAnsi(utf8);
+    buffer_ += kLineEnd;
+    if (buffer_.size() >= kBlockSize) {
+        flush();
+    }
+}
+
+void Document::flush() {
+    if (!buffer_.empty()) {
+        sink_.write(buffer_);
+        buffer_.clear();
+    }
+}
+
+void Document::header() {
+    line("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fswiss MS Sans Serif;}"
+         "{\\f1\\froman\\fcharset2 Symbol;}{\\f2\\froman Times New Roman;}"
+         "{\\f3\\froman Times New Roman;}}");
+    line("{\\colortbl\\red0\\green0\\blue0;}");
+    line("\\deflang2057\\pard\\qc\\plain\\f2\\fs40\\b\\ul Dayweave 1998");
+    line("\\par \\pard\\plain\\f2\\fs20\\b\\ul ");
+}
+
+void Document::entry(const Entry& e) {
+    std::string text = "\\par \\pard\\plain\\f3\\fs20\\b ";
+    text += rtfEscape(e.date);
+    text += kDateGap;
+    text += "\\tab ";
+    text += rtfEscape(e.title);
+    line(text);
+    if (!e.memo.empty()) {
+        line(std::string(kMemoLine) + rtfEscape(e.memo));
+    }
+    if (e.countries) {
+        line(std::string(kMemoLine) + rtfEscape(*e.countries));
+    }
+    line("\\par \\pard\\plain\\f2\\fs20 ");
+}
+
+void Document::closing() {
+    line("\\par ");
+    line("\\par \\'a9" + rtfEscape(kPublisherNotice));
+    line("\\par " + rtfEscape(kPublisherWebAddress));
+    line("\\par }");
+    flush();
+}
+
+int32_t writeEntries(database::Snapshot& rows, const Locale& locale, const RecordRules& rules,
+                     Document& document) {
+    int32_t written = 0;
+    if (rows.size() == 0) {
+        return written;
+    }
+    std::string date;
+    std::string countries;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (!rules.passes(rows)) {
+            continue;
+        }
+        const int32_t id = rows.field("ID").asInt();
+        rules.markWritten(id);
+        date = locale.formatShortDate(rows.field("EventDate").asDate());
+        const std::string title = rows.field("EventTitle").asTextOrEmpty();
+        const std::string memo = rows.field("EventMemo").asTextOrEmpty();
+        Entry e{date, title, memo, std::nullopt};
+        if (rows.field("Country").asInt16() == kPublicHolidays && id != kNoCountriesLineId) {
+            countries = rules.relevantCountries(
+                rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
+                rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
+            e.countries = countries;
+        }
+        document.entry(e);
+        ++written;
+    }
+    return written;
+}
+
+} // namespace dw::rtf

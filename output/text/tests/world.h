@@ -1,0 +1,206 @@
+#pragma once
+// The text output with its real collaborators on the headless backend: a program folder
+// with a dates database built in the test, the catalogue, the dates database procedures, the
+// saved-selections store with its selections file, and the page; recording stand-ins for
+// the settings, the platform options, navigation, help and the Finished page.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dw/data/catalogue.h"
+#include "dw/data/dates_database.h"
+#include "dw/database/fixture.h"
+#include "dw/headless/headless.h"
+#include "dw/rtf/save_rtf_output_page.h"
+#include "dw/rtf/text_output.h"
+#include "dw/runtime/locale.h"
+#include "dw/saved/pages.h"
+#include "dw/saved/selections_file.h"
+#include "dw/saved/store.h"
+#include "dw/selection/model.h"
+#include "dw/selection/pages.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/navigation.h"
+#include "dw/shell/paths.h"
+
+namespace dw::rtf::testing {
+
+/// Records the moves it is asked for.
+class FakeNavigation final : public shell::Navigation {
+public:
+    void Bmm_FormAdvance() override { calls.push_back("advance"); }
+    void Bmm_FormReverse() override { calls.push_back("reverse"); }
+    void Bmm_ChangeForms(int target) override {
+        calls.push_back("change " + std::to_string(target));
+    }
+    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
+    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
+    int currentPage() const override { return shell::page::kSaveRTFOutput; }
+    std::vector<std::string> calls;
+};
+
+class FakeSettings final : public saved::IniSettings {
+public:
+    std::string Bin_GetFromINI(std::string_view section, std::string_view key) override {
+        return section == "Support" && key == "High" ? std::to_string(high) : std::string();
+    }
+    void Bin_WriteToINI(std::string_view, std::string_view, std::string_view) override {}
+    int16_t high = 0;
+};
+
+// Text output chosen; the slots as start-up would fill them with every platform offered.
+class FakePlatforms final : public saved::PlatformChoice {
+public:
+    int shownPlatformCount() const override { return static_cast<int>(slots.size()); }
+    int platformInSlot(int slot) const override { return slots.at(static_cast<size_t>(slot)); }
+    int chosenPlatformId() const override { return chosen; }
+    void selectPlatformOption(int slot) override { chosen = platformInSlot(slot); }
+    std::vector<int> slots{11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10};
+    int chosen = 11;
+};
+
+// Entries of the public-holiday table and region bits the tests use.
+inline constexpr int kFranceHolidays = 14; // first mask, bit 14
+inline constexpr int kUkHolidays = 58;     // second mask, bit 27
+inline constexpr int32_t kRegionParis = 1 << 3;
+inline constexpr int32_t kRegionLondon = 1 << 9;
+
+inline constexpr int16_t kHigh = 5000;
+
+class World {
+public:
+    explicit World(std::span<const database::testing::DatesRow> rows, int16_t high = kHigh) {
+        database::testing::createDatabase(program.path() / "DWDates.db",
+                                          std::string(database::testing::kDwDatesSchema) +
+                                              database::testing::insertRows(rows));
+        data::Catalogue catalogue(errors, tables);
+        catalogue.Bset_SetEventNames();
+        catalogue.Bset_SetPublicHolidays();
+        tables.writtenIds.resize(high);
+        settings.high = high;
+        dates.Bsql_OpenDataBase();
+        selection::registerSelectionPages(h.app);
+        saved::registerSavedSelectionPages(h.app, {store, nav, [](forms::Form&) {
+                                                   }});
+        registerSaveRTFOutputPage(h.app, output, nav,
+                                  PageHelp{[this](int32_t t) { helpTopics.push_back(t); },
+                                           [this] {
+                                               helpTopics.push_back(-1);
+                                           }},
+                                  [this](const std::string& d) {
+                                      return !unreadableDrives.contains(d) && driveReadable(d);
+                                  });
+        std::filesystem::create_directories(outputFolder);
+        setOutput(outputFolder.string(), kDefaultFileName);
+    }
+    ~World() { h.backend.verify(); }
+
+    void setOutput(std::string folder, std::string name) {
+        h.app.dispatch([&] { output.Brtf_RTFFileName(folder, name); });
+    }
+    void write() {
+        h.app.dispatch([&] { output.Brtf_OutputRTFTextFile(); });
+    }
+    /// Ticks public-holiday countries and flags their category, as Include does.
+    void chooseHolidays(std::initializer_list<int> entries) {
+        for (int e : entries) {
+            tables.holidays[e].ticked = 1;
+        }
+        tables.countries[selection::kInternationalEntry]
+            .categories[selection::kPublicHolidayCategory]
+            .flag = 1;
+        tables.countries[selection::kInternationalEntry].flag = 1;
+        dates.Bsql_PubHolCountryAddition();
+    }
+    /// Ticks topics (by slot) of a country's category and flags both.
+    void chooseTopics(int country, int category, std::initializer_list<int> slots) {
+        auto& cat = tables.countries[country].categories[category];
+        for (int s : slots) {
+            cat.topics[s].ticked = 1;
+        }
+        cat.flag = 1;
+        tables.countries[country].flag = 1;
+    }
+    FrmSaveRTFOutput& page() { return h.app.form<FrmSaveRTFOutput>(); }
+    /// Stores the current selection, as the save page does before any writer runs.
+    void saveSelection(const std::string& name) {
+        h.app.dispatch([&] { ASSERT_TRUE(store.Bsav_SaveSelection(name)); });
+    }
+    /// The IDs in a stored selection's written-ID list.
+    std::vector<int32_t> storedIds(int32_t record) {
+        std::vector<int32_t> ids;
+        for (int16_t id : saved::SelectionsFile(paths.selectionsFile()).read(record).writtenIds) {
+            if (id != 0) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    }
+
+    headless::Harness h;
+    database::testing::TempFolder program;
+    std::filesystem::path outputFolder = program.path() / "Output";
+    shell::Paths paths{program.path()};
+    Locale locale = Locale::english();
+    shell::ErrorReport errors{h.app, h.clock, locale, paths};
+    selection::SelectionTables tables;
+    int32_t regionMask = kRegionParis;
+    data::DatesDatabase dates{errors, paths,
+                              [](const std::string& section, const std::string& key) {
+                                  return section == "Support" && key == "Name"
+                                             ? std::string("DWDates.db")
+                                             : std::string();
+                              },
+                              tables, regionMask};
+    FakeNavigation nav;
+    std::vector<int32_t> helpTopics;
+    /// Drives the page finds unreadable, as a drive without its medium is.
+    std::set<std::string> unreadableDrives;
+
+    FakeSettings settings;
+    FakePlatforms platforms;
+    selection::SelectionModel model{h.app, errors, tables, [this]() -> forms::Form& {
+                                        return page();
+                                    }};
+    saved::SavedSelectionState savedState;
+    saved::SavedSelections store{h.app,
+                                 errors,
+                                 settings,
+                                 platforms,
+                                 tables,
+                                 model,
+                                 savedState,
+                                 paths.selectionsFile(),
+                                 [this]() -> forms::Form& {
+                                     return page();
+                                 }};
+
+    /// How often the writer stored the written IDs.
+    int saves = 0;
+    /// Runs inside the writer, when it stores the written IDs.
+    std::function<void()> duringWrite;
+    std::string finishedText;
+
+    TextOutput output{h.app,
+                      errors,
+                      locale,
+                      dates,
+                      tables.writtenIds,
+                      [this] {
+                          if (duringWrite) {
+                              duringWrite();
+                          }
+                          ++saves;
+                          store.Bsav_SaveWrittenIDs();
+                      },
+                      [this](const std::string& text) {
+                          finishedText = text;
+                      }};
+};
+
+} // namespace dw::rtf::testing

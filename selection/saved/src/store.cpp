@@ -1,0 +1,203 @@
+#include "dw/saved/store.h"
+
+#include <cstdint>
+
+#include "dw/forms/application.h"
+#include "dw/runtime/convert.h"
+#include "dw/runtime/error.h"
+#include "dw/saved/selections_file.h"
+#include "dw/selection/model.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+
+namespace dw::saved {
+
+namespace {
+
+constexpr const char* kTitle = "Dayweave 1998";
+
+template <typename C> C& controlOf(forms::Application& app, const char* form, const char* name) {
+    return dynamic_cast<C&>(app.form(form).control(name));
+}
+
+} // namespace
+
+SavedSelections::SavedSelections(forms::Application& app, shell::ErrorReport& errors,
+                                 IniSettings& settings, PlatformChoice& platforms,
+                                 selection::SelectionTables& tables,
+                                 selection::SelectionModel& model, SavedSelectionState& state,
+                                 std::filesystem::path selectionsFile, CurrentPage currentPage)
+    : app_(app), errors_(errors), settings_(settings), platforms_(platforms), tables_(tables),
+      model_(model), state_(state), file_(std::move(selectionsFile)),
+      currentPage_(std::move(currentPage)) {}
+
+int16_t SavedSelections::readHigh() {
+    return toInt16(settings_.Bin_GetFromINI("Support", "High"));
+}
+
+void SavedSelections::clearWrittenIds(int16_t high) {
+    for (int32_t i = 0; i < high; ++i) {
+        tables_.writtenIds.at(i) = 0;
+    }
+}
+
+void SavedSelections::refreshSelectionLists() {
+    controlOf<forms::ListBox>(app_, selection::kCountryPage, "lstSecondary").clear();
+    controlOf<forms::ListBox>(app_, selection::kInternationalPage, "lstSecondary").clear();
+    model_.Bint_SetPrimarySelection();
+    model_.Bint_SetPubHolPrimarySelection();
+}
+
+bool SavedSelections::Bsav_FillList() {
+    return errors_.guard("Bsav_FillList", [&] {
+        SelectionsFile file(file_);
+        const int32_t n = file.count();
+        if (n < 1) {
+            return false;
+        }
+        auto& available = controlOf<forms::ListBox>(app_, kNewOrOpenPage, "lstAvailableSelections");
+        auto& existing =
+            controlOf<forms::ListBox>(app_, kSaveSelectionPage, "lstExistingSelections");
+        for (int32_t i = 1; i <= n; ++i) {
+            const std::string name = file.name(i);
+            available.addItem(name);
+            existing.addItem(name);
+        }
+        return true;
+    });
+}
+
+void SavedSelections::Bsav_ZeroSelections() {
+    errors_.guard("Bsav_ZeroSelections", [&] {
+        forms::Form& page = currentPage_();
+        page.setMousePointer(forms::vbHourglass);
+        for (auto& country : tables_.countries) {
+            country.flag = 0;
+            for (auto& category : country.categories) {
+                category.flag = 0;
+                for (int t = 0; t < selection::kListedTopics; ++t) {
+                    category.topics[static_cast<size_t>(t)].ticked = 0;
+                }
+            }
+        }
+        clearWrittenIds(readHigh());
+        for (int i = 0; i < selection::kPublicHolidayCountries; ++i) {
+            tables_.holiday(i).ticked = 0;
+        }
+        refreshSelectionLists();
+        platforms_.selectPlatformOption(0);
+        page.setMousePointer(forms::vbDefault);
+    });
+}
+
+bool SavedSelections::Bsav_ProcessLoad(const std::string& name) {
+    return errors_.guard("Bsav_ProcessLoad", [&] {
+        SelectionRecord record;
+        {
+            SelectionsFile file(file_);
+            if (file.count() == 0) {
+                app_.msgBox("No selections are stored", forms::vbOKOnly + forms::vbExclamation,
+                            kTitle);
+                return false;
+            }
+            const int32_t match = file.find(name);
+            if (match == 0) {
+                app_.msgBox("The record '" + name + "' does not exist.",
+                            forms::vbOKOnly + forms::vbExclamation, kTitle);
+                return false;
+            }
+            record = file.read(match);
+        }
+
+        tables_.countries = record.countries;
+        for (int i = 0; i < selection::kPublicHolidayCountries; ++i) {
+            tables_.holidays[static_cast<size_t>(i)] = record.holidays[static_cast<size_t>(i)];
+        }
+        selection::Bsql_PubHolCountryAddition(errors_, tables_);
+
+        clearWrittenIds(readHigh());
+        const auto& update =
+            controlOf<forms::OptionButton>(app_, kNewOrOpenPage, "optSavedSelections");
+        if (update.value()) {
+            for (int slot = 0; slot < kMarkedSlots; ++slot) {
+                tables_.writtenIds.at(record.writtenIds[static_cast<size_t>(slot)]) = -1;
+            }
+        }
+
+        for (int k = 0; k < platforms_.shownPlatformCount(); ++k) {
+            if (platforms_.platformInSlot(k) == record.platform) {
+                platforms_.selectPlatformOption(k);
+            }
+        }
+        state_.reservedText = record.reserved;
+        refreshSelectionLists();
+        return true;
+    });
+}
+
+bool SavedSelections::Bsav_SaveSelection(const std::string& name) {
+    return errors_.guard("Bsav_SaveSelection", [&] {
+        {
+            SelectionsFile file(file_);
+            const int32_t n = file.count();
+            const int32_t match = file.find(name);
+            if (match != 0 &&
+                app_.msgBox("The selection '" + name + "' already exists.\r\r" +
+                                "Do you want to replace it?",
+                            forms::vbYesNo + forms::vbQuestion, kTitle) == forms::vbNo) {
+                return false;
+            }
+
+            SelectionRecord record;
+            record.name = name;
+            record.countries = tables_.countries;
+            for (int i = 0; i < selection::kPublicHolidayCountries; ++i) {
+                record.holidays[static_cast<size_t>(i)] = tables_.holidays[static_cast<size_t>(i)];
+            }
+            record.reserved = state_.reservedText;
+            const int platform = platforms_.chosenPlatformId();
+            if (platform < INT16_MIN || platform > INT16_MAX) {
+                raise(err::kOverflow);
+            }
+            record.platform = static_cast<int16_t>(platform);
+            if (match != 0) {
+                record.writtenIds = file.read(match).writtenIds;
+            }
+            const int32_t number = match != 0 ? match : n + 1;
+            file.write(number, record);
+            state_.currentRecord = number;
+        }
+        settings_.Bin_WriteToINI("Settings", "Run1", "0");
+        return true;
+    });
+}
+
+void SavedSelections::Bsav_SaveWrittenIDs() {
+    errors_.guard("Bsav_SaveWrittenIDs", [&] {
+        SelectionsFile file(file_);
+        SelectionRecord record = file.read(state_.currentRecord);
+        const int16_t high = readHigh();
+        size_t slot = 0;
+        for (int32_t id = 0; id < high; ++id) {
+            if (tables_.writtenIds.at(id) == 0) {
+                continue;
+            }
+            if (slot >= record.writtenIds.size()) {
+                raise(err::kSubscriptOutOfRange);
+            }
+            record.writtenIds[slot++] = static_cast<int16_t>(id);
+        }
+        file.write(state_.currentRecord, record);
+    });
+}
+
+bool SavedSelections::prepareNewOrOpenPage() {
+    const bool exist = Bsav_FillList();
+    auto& page = app_.form(kNewOrOpenPage);
+    dynamic_cast<forms::OptionButton&>(page.control("optReRunSelection")).setEnabled(exist);
+    dynamic_cast<forms::OptionButton&>(page.control("optSavedSelections")).setEnabled(exist);
+    dynamic_cast<forms::OptionButton&>(page.control("optNewSelection")).setValue(true);
+    return exist;
+}
+
+} // namespace dw::saved
