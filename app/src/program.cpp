@@ -4,6 +4,8 @@
 #include <string>
 
 #include "dw/registry/registry.h"
+#include "dw/rtf/save_rtf_output_page.h"
+#include "dw/saved/pages.h"
 #include "dw/selection/pages.h"
 #include "dw/shell/pages.h"
 
@@ -34,7 +36,15 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
           app_, errors_, tables_, database_, env_.locale,
           [this]() -> forms::Form& { return currentPageForm(); },
           [this](forms::Form& f) { placement_.Bpo_ChildCentre(f); }),
-      regions_(app_, errors_, settings_, state_, placement_),
+      regions_(app_, errors_, settings_, state_, placement_), savedSettings_(settings_),
+      platformChoice_(app_, state_),
+      savedSelections_(app_, errors_, savedSettings_, platformChoice_, tables_, selectionModel_,
+                       savedState_, state_.paths.selectionsFile(),
+                       [this]() -> forms::Form& { return currentPageForm(); }),
+      textOutput_(
+          app_, errors_, env_.locale, database_, tables_.writtenIds,
+          [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
+          [this](const std::string& text) { setFinishedText(text); }),
       startup_(app_, clock_, errors_, settings_, placement_, state_, instance_, hooks_) {
     registerForms();
     setHooks();
@@ -47,10 +57,19 @@ forms::Form& Program::currentPageForm() {
     return app_.form(std::string(state_.pages[static_cast<size_t>(state_.currentPage)].form));
 }
 
+void Program::setFinishedText(const std::string& text) {
+    auto* label =
+        dynamic_cast<forms::Label*>(app_.form(shell::FrmFinished::kName).find("lblFinishedText"));
+    if (label == nullptr) {
+        raise(err::kNoSuchMember);
+    }
+    label->setCaption(text);
+}
+
 // Every window of the wizard is registered here, by its form name. Pages of modules that
-// are not part of the program yet (New selection / update, Save selection, the targets'
-// pages) are added here when they are: until then moving to one of them ends the program
-// through the error report (no form has that name).
+// are not part of the program yet (the targets' pages other than text output) are added here
+// when they are: until then moving to one of them ends the program through the error report
+// (no form has that name).
 void Program::registerForms() {
     const std::filesystem::path pictures = state_.paths.inProgram("pictures");
 
@@ -88,6 +107,10 @@ void Program::registerForms() {
         return std::make_unique<shell::FrmWelcome>(a, wizard_, help_,
                                                    (pictures / "side.png").string());
     });
+    // Pages 1 and 6, New selection / update and Save selection.
+    saved::registerSavedSelectionPages(app_, {savedSelections_, wizard_, [this](forms::Form&) {
+                                                  help_.Bhp_ShowFormHelp();
+                                              }});
     // Page 2, Regional preferences.
     app_.registerForm(regions::FrmRegions::kName, [this](forms::Application& a) {
         return std::make_unique<regions::FrmRegions>(a, regions_, wizard_, help_);
@@ -97,20 +120,34 @@ void Program::registerForms() {
         return std::make_unique<shell::FrmPlatform>(a, state_, wizard_, help_);
     });
     // Pages 4 and 5, the selection pages (and the preview, which registered itself).
-    selection::registerSelectionPages(
-        app_, {selectionModel_, wizard_, preview_, [this](int32_t c) { help_.Bhp_HelpME(c); }});
+    selection::registerSelectionPages(app_, {selectionModel_, wizard_, preview_, [this](int32_t c) {
+                                                 help_.Bhp_HelpME(c);
+                                             }});
+    // Page 7, Text output.
+    rtf::registerSaveRTFOutputPage(app_, textOutput_, wizard_,
+                                   {[this](int32_t topic) { help_.Bhp_HelpME(topic); },
+                                    [this] {
+                                        help_.Bhp_ShowFormHelp();
+                                    }});
     // Page 9, Finished.
     app_.registerForm(shell::FrmFinished::kName, [this](forms::Application& a) {
         return std::make_unique<shell::FrmFinished>(a, state_, errors_, help_);
     });
 }
 
-// The steps of Main that other modules provide. Saved selections (step 14, Bsav_FillList)
-// and the text output defaults (step 8, Brtf_RTFFileName) are set here when their modules
-// join the program.
+// The steps of Main that other modules provide.
 void Program::setHooks() {
     hooks_.openDatabase = [this] {
         database_.Bsql_OpenDataBase();
+    };
+    hooks_.textOutputDefaults = [this](const std::filesystem::path& folder,
+                                       const std::string& fileName) {
+        std::string f = folder.string();
+        std::string n = fileName;
+        textOutput_.Brtf_RTFFileName(f, n);
+    };
+    hooks_.fillSavedSelections = [this] {
+        return savedSelections_.Bsav_FillList();
     };
     hooks_.sizeWrittenIds = [this](int16_t high) {
         tables_.writtenIds.resize(high);

@@ -40,6 +40,12 @@ protected:
     void expectFocusOnNext(int index) {
         EXPECT_EQ(h.ui.focusedPath(), pageName(index) + ".cmdNext");
     }
+    /// On Save selection, saves the selection under a name: the move to the target follows.
+    void saveAs(const std::string& name) {
+        act([&] { run.program->navigation().Bmm_ChangeForms(shell::page::kSaveSelection); });
+        h.ui.setText("frmSaveSelection.txtSaveAsSelection", name);
+        h.ui.click("frmSaveSelection.cmdNext");
+    }
     /// Selects the platform option that shows this platform id on Select platform.
     void choosePlatform(int id) {
         act([&] { run.program->navigation().Bmm_ChangeForms(shell::page::kPlatform); });
@@ -146,10 +152,10 @@ TEST_F(NavigationTest, PagesKeepThePlaceAndPictureOfTheFirst) {
     h.ui.expectMsgBox("You have not selected any categories");
     h.ui.click("frmSelection.cmdNext");
     expectShownAlone(shell::page::kSelection);
-    EXPECT_FALSE(h.app.isLoaded("frmSaveSelection"));
     act([&] { run.program->navigation().Bmm_FormAdvance(); });
     expectShownAlone(shell::page::kSaveSelection);
-    expectFocusOnNext(shell::page::kSaveSelection);
+    // The focus went to Next, whose own rule passes it to the empty name.
+    EXPECT_EQ(h.ui.focusedPath(), "frmSaveSelection.txtSaveAsSelection");
     h.ui.click("frmSaveSelection.cmdBack");
     expectShownAlone(shell::page::kSelection);
     h.ui.click("frmSelection.cmdBack");
@@ -209,6 +215,7 @@ TEST_F(NavigationTest, EveryTargetFromSaveSelectionAndBackAgain) {
         const auto slot = std::find(slots.begin(), slots.end(), c.platformId) - slots.begin();
         ui.click("frmPlatform.optPlatformSelection(" + std::to_string(slot) + ")");
         one.h.app.dispatch([&] { p.navigation().Bmm_ChangeForms(shell::page::kSaveSelection); });
+        ui.setText("frmSaveSelection.txtSaveAsSelection", "Holidays");
 
         if (c.message != nullptr) {
             ui.expectMsgBox(c.message);
@@ -242,9 +249,9 @@ TEST_F(NavigationTest, EveryTargetFromSaveSelectionAndBackAgain) {
 TEST_F(NavigationTest, TargetStepsNotYetBuiltMoveStraightToTheTablesPage) {
     Program& p = start();
     choosePlatform(shell::platform::kDayTimer);
-    act([&] { p.navigation().Bmm_ChangeForms(shell::page::kSaveSelection); });
-    h.ui.click("frmSaveSelection.cmdNext");
+    saveAs("Day-Timer");
     EXPECT_EQ(current(), shell::page::kDayTimersSelect);
+    EXPECT_EQ(p.state().currentPage, shell::page::kDayTimersSelect);
     h.ui.click("frmDayTimersSelect.cmdNext");
     EXPECT_EQ(current(), shell::page::kDayTimersStatus);
     h.ui.click("frmDayTimersStatus.cmdBack");
@@ -258,16 +265,17 @@ TEST_F(NavigationTest, FailingDayTimerStartStaysOnTheFinishedPage) {
         };
     });
     choosePlatform(shell::platform::kDayTimer);
-    act([&] { p.navigation().Bmm_ChangeForms(shell::page::kSaveSelection); });
-    h.ui.click("frmSaveSelection.cmdNext");
+    saveAs("Day-Timer");
     expectShownAlone(shell::page::kFinished);
+    EXPECT_EQ(p.state().currentPage, shell::page::kFinished);
     EXPECT_FALSE(h.app.isLoaded("frmDayTimersSelect"));
     EXPECT_EQ(h.ui.at<forms::Label>("frmFinished.lblFinishedText").caption(), shell::kFailureText);
 }
 
 TEST_F(NavigationTest, TargetPagesGoToFinishedWithoutMovingTheFocusToItsNext) {
+    // Text output (7) writes on Next; the complete run covers it.
     Program& p = start();
-    for (int page : {7, 8, 10, 11, 12, 13}) {
+    for (int page : {8, 10, 11, 12, 13}) {
         SCOPED_TRACE(page);
         act([&] { p.navigation().Bmm_ChangeForms(page); });
         h.ui.click(pageName(page) + ".cmdNext");
@@ -472,6 +480,49 @@ TEST_F(NavigationTest, RestoredMainWindowGrowsToItsMinimumAndCentresThePageAgain
     EXPECT_EQ(main.width(), 1500);
     EXPECT_EQ(welcome.left(), left);
     EXPECT_EQ(h.backend.programEnds(), 0);
+}
+
+// A whole first run: Paris only, the country page's French music and film, saved under a name
+// and written as text; the file holds what the record test lets through.
+TEST_F(NavigationTest, TextOutputRunFromWelcomeToFinished) {
+    Program& p = start({{"Settings/Regions", "8"}});
+    auto& ui = h.ui;
+    ui.click("frmWelcome.cmdNext");
+    ui.click("frmNewOrOpen.cmdNext");
+    ui.expectMsgBox("This screen will not be automatically displayed");
+    ui.click("frmRegions.cmdNext");
+    const auto& slots = p.state().platformSlots;
+    const auto text = std::find(slots.begin(), slots.end(), shell::platform::kTextOutput);
+    ui.click("frmPlatform.optPlatformSelection(" + std::to_string(text - slots.begin()) + ")");
+    ui.click("frmPlatform.cmdNext");
+    ui.click("frmPublicHoliday.cmdNext");
+    ui.clickRowText("frmSelection.lstPrimary", "France");
+    ui.clickRowText("frmSelection.lstSecondary", "Culture");
+    ui.advanceMs(1000); // the topic panel slides in
+    ui.clickRowText("frmSelection.lstTertiary", "Literature and film");
+    ui.clickRowText("frmSelection.lstTertiary", "Music - classical");
+    ui.click("frmSelection.cmdTertiAdd");
+    ui.advanceMs(1000);
+    ui.click("frmSelection.cmdNext");
+    expectShownAlone(shell::page::kSaveSelection);
+    ui.setText("frmSaveSelection.txtSaveAsSelection", "French culture");
+    ui.click("frmSaveSelection.cmdNext");
+    expectShownAlone(shell::page::kSaveRTFOutput);
+    ui.click("frmSaveRTFOutput.cmdNext");
+    expectShownAlone(shell::page::kFinished);
+    EXPECT_EQ(h.backend.programEnds(), 0);
+
+    const auto rtf = run.programDir() / "Output" / "Weave98.rtf";
+    EXPECT_NE(h.ui.at<forms::Label>("frmFinished.lblFinishedText").caption().find("Weave98.rtf"),
+              std::string::npos);
+    const std::string written = testing::readFile(rtf);
+    EXPECT_NE(written.find("F\xeate de la Musique"), std::string::npos) << written; // ANSI
+    EXPECT_NE(written.find("World Music Day"), std::string::npos);
+    EXPECT_EQ(written.find("Festival de Cannes"), std::string::npos); // not in Paris
+    EXPECT_NE(testing::readFile(run.programDir() / "DW98.sel").find("French culture"),
+              std::string::npos);
+    h.ui.click("frmFinished.cmdFinish");
+    EXPECT_EQ(h.backend.programEnds(), 1);
 }
 
 } // namespace

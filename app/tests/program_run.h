@@ -24,27 +24,6 @@ using shell::testing::readFile;
 using shell::testing::TempFolder;
 using shell::testing::writeFile;
 
-/// Stand-in for the New selection / update page, with the controls start-up sets and Next
-/// and Back moving on.
-class TestNewOrOpen final : public shell::WizardPage {
-public:
-    TestNewOrOpen(forms::Application& a, shell::Navigation& nav)
-        : WizardPage(a, "frmNewOrOpen", "New selection / update") {
-        add<forms::OptionButton>("optNewSelection");
-        add<forms::OptionButton>("optReRunSelection");
-        add<forms::OptionButton>("optSavedSelections");
-        cmdNext.onClick = [&nav] {
-            nav.Bmm_FormAdvance();
-        };
-        cmdBack.onClick = [&nav] {
-            nav.Bmm_FormReverse();
-        };
-        cmdCancel.onClick = [&nav] {
-            nav.Bmm_CancelProgram();
-        };
-    }
-};
-
 /// Stand-in for a page that a later module builds: the standard buttons, Next and Back
 /// moving on.
 class TestPage final : public shell::WizardPage {
@@ -110,13 +89,12 @@ inline IniChanges onlyPlatforms(std::initializer_list<int> ids) {
     return c;
 }
 
-/// The pages that no module on this branch builds yet; tests register stand-ins for them.
+/// The target pages that no module builds yet; tests register stand-ins for them.
 inline const std::vector<std::string>& missingPages() {
     static const std::vector<std::string> names = {
-        "frmSaveSelection",  "frmSaveRTFOutput", "frmPsion",         "frmOutlook",
-        "frmSchedulePlus",   "frmPsion5",        "frmWinCEPlatform", "frmOrganiser",
-        "frmActInfo",        "frmAct2Status",    "frmMaximizer",     "frmDayTimersSelect",
-        "frmDayTimersStatus"};
+        "frmPsion",         "frmOutlook",         "frmSchedulePlus",   "frmPsion5",
+        "frmWinCEPlatform", "frmOrganiser",       "frmActInfo",        "frmAct2Status",
+        "frmMaximizer",     "frmDayTimersSelect", "frmDayTimersStatus"};
     return names;
 }
 
@@ -131,11 +109,12 @@ struct ProgramRun {
     std::filesystem::path programDir() const { return dir / "program"; }
     std::filesystem::path settingsFile() const { return programDir() / "DW98.ini"; }
 
-    /// Starts the program on the shipped settings with these changes and the sample dates
-    /// database; setUp runs before Main.
+    /// Starts the program on the shipped settings with these changes, the sample dates
+    /// database and the output folder; setUp runs before Main.
     Program& start(const IniChanges& changes = {},
                    const std::function<void(Program&)>& setUp = {}) {
         writeFile(settingsFile(), iniText(changes));
+        std::filesystem::create_directories(programDir() / "Output");
         std::filesystem::copy_file(database.path(), programDir() / "DWDates.db",
                                    std::filesystem::copy_options::overwrite_existing);
         return startAsIs(setUp);
@@ -149,9 +128,6 @@ struct ProgramRun {
                                       ProgramEnvironment{shell::Paths{programDir()}, runtimeFolder,
                                                          dir / "registry.reg", locale});
         Program* p = program.get();
-        h.app.registerForm("frmNewOrOpen", [p](forms::Application& a) {
-            return std::make_unique<TestNewOrOpen>(a, p->navigation());
-        });
         for (const auto& name : missingPages()) {
             h.app.registerForm(name, [p, name](forms::Application& a) {
                 return std::make_unique<TestPage>(a, name, p->navigation());

@@ -106,6 +106,7 @@ TEST_F(StartupTest, RealModulesStartOnTheSampleDatabase) {
     EXPECT_TRUE(h.backend.shownMsgBoxes().empty());
     EXPECT_TRUE(p.database().isOpen());
     EXPECT_EQ(p.tables().writtenIds.size(), 9001);
+    EXPECT_EQ(p.textOutput().outputPath(), (programDir() / "Output" / "Weave98.rtf").string());
     EXPECT_EQ(p.tables().country(0).name, "France");
     EXPECT_FALSE(p.tables().holiday(0).name.empty());
     auto& countries = h.ui.at<forms::ListBox>("frmSelection.lstPrimary");

@@ -4,13 +4,16 @@
 
 #include <filesystem>
 
+#include "dw/app/platform_choice.h"
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/forms/application.h"
 #include "dw/help/service.h"
 #include "dw/regions/regions.h"
+#include "dw/rtf/text_output.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
+#include "dw/saved/store.h"
 #include "dw/selection/model.h"
 #include "dw/selection/preview.h"
 #include "dw/selection/tables.h"
@@ -69,6 +72,8 @@ public:
     data::Catalogue& catalogue() { return catalogue_; }
     data::DatesDatabase& database() { return database_; }
     regions::RegionPreferences& regions() { return regions_; }
+    saved::SavedSelections& savedSelections() { return savedSelections_; }
+    rtf::TextOutput& textOutput() { return textOutput_; }
     /// The steps of Main that other modules provide; set by the constructor, replaceable
     /// before start().
     shell::StartupHooks& hooks() { return hooks_; }
@@ -80,6 +85,7 @@ private:
     void registerForms();
     void setHooks();
     forms::Form& currentPageForm();
+    void setFinishedText(const std::string& text);
 
     forms::Application& app_;
     const Clock& clock_;
@@ -99,6 +105,11 @@ private:
     selection::SelectionModel selectionModel_;
     selection::Preview preview_;
     regions::RegionPreferences regions_;
+    saved::IniSettingsOf<shell::Settings> savedSettings_;
+    ShellPlatformChoice platformChoice_;
+    saved::SavedSelectionState savedState_;
+    saved::SavedSelections savedSelections_;
+    rtf::TextOutput textOutput_;
     shell::StartupHooks hooks_;
     shell::Startup startup_;
 };
