@@ -51,10 +51,10 @@ FrmMDIMain::FrmMDIMain(forms::Application& app, MainWindowActions actions)
       mnuHelpContents(mnuHelp.add("mnuHelpContents", "Cont&ents")),
       mnuHelpHowTo(mnuHelp.add("mnuHelpHowTo", "Ho&w to use help")),
       mnuHelpSupport(mnuHelp.add("mnuHelpSupport", "Technical s&upport")),
-      mnuHelpSubscription(
-          (mnuHelp.add("mnuHelpSep1", "-"), mnuHelp.add("mnuHelpSubscription", "Su&bscription"))),
-      mnuHelpAbout((mnuHelp.add("mnuHelpSep2", "-"), mnuHelp.add("mnuHelpAbout", "Ab&out"))),
-      actions_(std::move(actions)) {
+      mnuHelpSep1(mnuHelp.add("mnuHelpSep1", "-")),
+      mnuHelpSubscription(mnuHelp.add("mnuHelpSubscription", "Su&bscription")),
+      mnuHelpSep2(mnuHelp.add("mnuHelpSep2", "-")),
+      mnuHelpAbout(mnuHelp.add("mnuHelpAbout", "Ab&out")), actions_(std::move(actions)) {
     move(0, 0, kDesignWidth, kDesignHeight);
     tmrInstance.setInterval(kInstanceTimerMs);
     tmrInstance.onTimer = [this] {

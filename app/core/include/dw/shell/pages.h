@@ -71,7 +71,9 @@ public:
     forms::Menu& mnuHelpContents;
     forms::Menu& mnuHelpHowTo;
     forms::Menu& mnuHelpSupport;
+    forms::Menu& mnuHelpSep1;
     forms::Menu& mnuHelpSubscription;
+    forms::Menu& mnuHelpSep2;
     forms::Menu& mnuHelpAbout;
 
 private:
