@@ -57,6 +57,13 @@ TEST(WizardScreenshot, StartsToTheWelcomePage) {
         app, clock,
         ProgramEnvironment{shell::Paths{programDir}, dir / "run", dir / "registry.reg", Locale{}});
     backend.setHelpHandler(wizard.helpService().handler());
+    // The splash while the database opens.
+    wizard.hooks().openDatabase = [&] {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            backend.saveScreenshot(app.form("frmSplash"), (out / "wizard_splash.png").string()));
+        wizard.database().Bsql_OpenDataBase();
+    };
     wizard.start();
     ASSERT_FALSE(app.ended());
     QCoreApplication::processEvents();

@@ -1,6 +1,6 @@
 #pragma once
-// The navigation that pages and writers call. The navigation
-// itself (the page sequences) lives with the main window; modules below it see only this.
+// The navigation that pages and writers call. The shell's Wizard (wizard.h) implements it
+// with the page sequences; modules below the shell see only this.
 
 #include "dw/shell/tables.h"
 
