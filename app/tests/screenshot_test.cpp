@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "../core/tests/temp_folder.h"
@@ -100,6 +102,99 @@ TEST(WizardScreenshot, StartsToTheWelcomePage) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(app.isLoaded("frmHelpViewer"));
     EXPECT_TRUE(app.form("frmHelpViewer").visible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Lets the event loop run for a while, as the sliding panel needs real time.
+void runEventsFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void clickRowWithText(forms::Application& app, forms::Form& form, const std::string& list,
+                      const std::string& text) {
+    auto& l = dynamic_cast<forms::ListControl&>(form.control(list));
+    for (int i = 0; i < l.listCount(); ++i) {
+        if (l.list(i).find(text) != std::string::npos) {
+            app.userClickRow(l, i);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    ADD_FAILURE() << list << " has no row " << text;
+}
+
+// A text-output run through the real pages to the Finished page, for the README.
+TEST(WizardScreenshot, TextRunToTheFinishedPage) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::path(DW_BINARY_DIR) / "screenshots";
+    fs::create_directories(out);
+    shell::testing::TempFolder dir;
+    const fs::path programDir = dir / "program";
+    fs::create_directories(programDir / "Output");
+    const fs::path shipped(DW_PROGRAM_DIR);
+    std::string ini = shell::testing::readFile(shipped / "DW98.ini");
+    ini.replace(ini.find("Run1=1"), 6, "Run1=0");
+    shell::testing::writeFile(programDir / "DW98.ini", ini);
+    fs::copy_file(shipped / "Dw98help.hlp", programDir / "Dw98help.hlp");
+    fs::copy(shipped / "pictures", programDir / "pictures", fs::copy_options::recursive);
+    const auto fixture = data::testing::sampleDatesDatabase();
+    fs::copy_file(fixture.path(), programDir / "DWDates.db");
+
+    (void)qtApp();
+    SystemClock clock;
+    qt::QtBackend backend{96};
+    forms::Application app{backend, clock};
+    Program wizard(
+        app, clock,
+        ProgramEnvironment{shell::Paths{programDir}, dir / "run", dir / "registry.reg", Locale{}});
+    wizard.start();
+    ASSERT_FALSE(app.ended());
+    auto click = [&](const std::string& form, const std::string& control) {
+        app.userClick(app.form(form).control(control));
+        QCoreApplication::processEvents();
+    };
+    click("frmWelcome", "cmdNext");
+    click("frmNewOrOpen", "cmdNext");
+    const auto& shownSlots = wizard.state().platformSlots;
+    const auto text = std::find(shownSlots.begin(), shownSlots.end(), shell::platform::kTextOutput);
+    ASSERT_NE(text, shownSlots.end());
+    click("frmPlatform", "optPlatformSelection(" + std::to_string(text - shownSlots.begin()) + ")");
+    click("frmPlatform", "cmdNext");
+    forms::Form& intl = app.form("frmPublicHoliday");
+    clickRowWithText(app, intl, "lstPrimary", "Int'l Dates");
+    clickRowWithText(app, intl, "lstSecondary", "Public Holidays");
+    runEventsFor(800);
+    clickRowWithText(app, intl, "lstTertiary", "France");
+    clickRowWithText(app, intl, "lstTertiary", "United Kingdom");
+    click("frmPublicHoliday", "cmdTertiAdd");
+    runEventsFor(800);
+    click("frmPublicHoliday", "cmdNext");
+    forms::Form& country = app.form("frmSelection");
+    clickRowWithText(app, country, "lstPrimary", "France");
+    clickRowWithText(app, country, "lstSecondary", "Culture");
+    runEventsFor(800);
+    clickRowWithText(app, country, "lstTertiary", "Music - classical");
+    ASSERT_TRUE(backend.saveScreenshot(*app.mainWindow(), (out / "wizard_country.png").string()));
+    click("frmSelection", "cmdTertiAdd");
+    runEventsFor(800);
+    click("frmSelection", "cmdNext");
+    app.userSetText(
+        dynamic_cast<forms::TextBox&>(app.form("frmSaveSelection").control("txtSaveAsSelection")),
+        "Music and holidays");
+    click("frmSaveSelection", "cmdNext");
+    click("frmSaveRTFOutput", "cmdNext");
+    ASSERT_FALSE(app.ended());
+    backend.flushPending();
+    forms::Form& finished = app.form("frmFinished");
+    ASSERT_TRUE(finished.visible());
+    ASSERT_TRUE(fs::exists(programDir / "Output" / "Weave98.rtf"));
+    fs::copy_file(programDir / "Output" / "Weave98.rtf", out / "typical_run.rtf",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(backend.saveScreenshot(*app.mainWindow(), (out / "wizard_finished.png").string()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
