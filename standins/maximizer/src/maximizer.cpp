@@ -1,6 +1,8 @@
 #include "dw/maximizer_standin/maximizer.h"
 
+#include <fcntl.h>
 #include <libical/ical.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,10 +48,33 @@ profile::ProfileFile stateFile(const fs::path& home) {
     return profile::ProfileFile(home / kStateFileName);
 }
 
+// The started program and the objects write the state from different processes; a lock
+// file keeps one read-modify-replace of the state file from undoing another.
+class StateLock {
+public:
+    explicit StateLock(const fs::path& home)
+        : fd_(::open((home / "Maximizer.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_EX);
+        }
+    }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+    ~StateLock() {
+        if (fd_ >= 0) {
+            ::close(fd_); // releases the lock
+        }
+    }
+
+private:
+    int fd_;
+};
+
 void writeState(const fs::path& home, std::string_view section, std::string_view key,
                 std::string_view value) {
     std::error_code ec;
     fs::create_directories(home, ec);
+    const StateLock lock(home);
     if (!stateFile(home).write(section, key, value)) {
         raise(err::kPathFileAccess);
     }
@@ -352,10 +377,16 @@ std::string openFolder(const fs::path& home) {
 }
 
 void recordStart(const fs::path& home, int windowStyle) {
-    const std::string starts = stateFile(home).read("Instance", "Starts");
+    std::error_code ec;
+    fs::create_directories(home, ec);
+    const StateLock lock(home);
+    const profile::ProfileFile state = stateFile(home);
+    const std::string starts = state.read("Instance", "Starts");
     const int count = starts.empty() ? 0 : std::atoi(starts.c_str());
-    writeState(home, "Instance", "Starts", std::to_string(count + 1));
-    writeState(home, "Instance", "WindowStyle", std::to_string(windowStyle));
+    if (!state.write("Instance", "Starts", std::to_string(count + 1)) ||
+        !state.write("Instance", "WindowStyle", std::to_string(windowStyle))) {
+        raise(err::kPathFileAccess);
+    }
 }
 
 std::vector<Appointment> readCalendar(const fs::path& folder) {
