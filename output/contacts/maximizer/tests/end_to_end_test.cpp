@@ -97,3 +97,42 @@ TEST_F(MaximizerEndToEnd, VersionFiveStartsItsProgramWithoutTheFocus) {
 
 } // namespace
 } // namespace dw::maximizer
+
+namespace dw::maximizer {
+namespace {
+
+// The path is the program, character for character: blanks, quotes and shell syntax in it
+// neither split it nor run anything else.
+TEST(SpawnStarterTest, RunsThePathLiterallyAndReportsAMissingProgram) {
+    database::testing::TempFolder dir;
+    const std::filesystem::path home = dir.path() / "home";
+    const std::filesystem::path odd = dir.path() / "Max 5; touch pwned $(touch pwned2) 'x'";
+    std::filesystem::create_symlink(DW_MAXWIN, odd);
+    ::setenv("DW98_MAXIMIZER", home.c_str(), 1);
+    {
+        SpawnStarter starter;
+        starter.startProgram(odd.string(), kNormalNoFocus);
+        const profile::ProfileFile state(home / maximizer_standin::kStateFileName);
+        for (int i = 0; i < 500 && state.read("Instance", "WindowStyle").empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(state.read("Instance", "WindowStyle"), "4");
+
+        const auto errorOf = [&](const std::string& program) {
+            try {
+                starter.startProgram(program, kNormalNoFocus);
+            } catch (const RuntimeError& e) {
+                return e.number();
+            }
+            return 0;
+        };
+        EXPECT_EQ(errorOf(""), err::kFileNotFound);
+        EXPECT_EQ(errorOf((dir.path() / "absent").string()), err::kFileNotFound);
+    }
+    ::unsetenv("DW98_MAXIMIZER");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned2"));
+}
+
+} // namespace
+} // namespace dw::maximizer
