@@ -1,0 +1,117 @@
+#pragma once
+// The Maximizer target: starting or attaching to the contact manager through its automation
+// objects (Bmax_ShowMaximizer), confirming the Address Book Folder open in it
+// (Bmax_ConfirmDatabase) and writing one calendar appointment per chosen record
+// (Bmax_AddRecords).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dw/automation/variant.h"
+
+namespace dw {
+struct Date;
+struct Locale;
+namespace automation {
+class ClassRegistry;
+}
+namespace data {
+class DatesDatabase;
+}
+namespace forms {
+class Application;
+class Form;
+} // namespace forms
+namespace selection {
+class WrittenIdTable;
+}
+namespace shell {
+class ErrorReport;
+class Navigation;
+class Settings;
+} // namespace shell
+} // namespace dw
+
+namespace dw::maximizer {
+
+class ProgramStarter;
+
+/// Stores the written-ID table with the current saved selection (Bsav_SaveWrittenIDs).
+using SaveWrittenIds = std::function<void()>;
+/// Puts a text into lblFinishedText of the Finished page.
+using SetFinishedText = std::function<void(const std::string& text)>;
+
+/// The placement procedures the guide window needs.
+struct GuidePlacement {
+    /// Bpo_URAlign: the top-right corner of the screen.
+    std::function<void(forms::Form&)> urAlign;
+    /// Bpo_StayOnTop: topmost.
+    std::function<void(forms::Form&)> stayOnTop;
+};
+
+inline constexpr const char* kAttachProgId = "Maximizer.AttachToCurrentInstance";
+inline constexpr const char* kApplicationProgId = "Maximizer.Application";
+inline constexpr const char* kCurrentRecordProgId = "Maximizer.CurrentRecord";
+inline constexpr const char* kNoFolder = "n/a";
+
+inline constexpr const char* kConfirmFolderMessage =
+    "Your selection of dates and events will now be written to this Address Book Folder."
+    "\r\rClick Cancel if you do not wish to write to this folder.";
+inline constexpr const char* kNoFolderMessage =
+    "You have not opened an Address Book Folder in Maximizer!\r\rUse the Maximizer controls to "
+    "open an Address Book Folder then click Next to continue.";
+inline constexpr const char* kPleaseWait = "Please wait while records are written to Maximizer...";
+inline constexpr const char* kFinishedText =
+    "Your selection of dates and events has been written to your Maximizer Calendar.";
+
+/// The date of an appointment: "d MMMM yyyy" with the locale's month names.
+std::string appointmentDate(const Locale& locale, const Date& date);
+/// The text of an appointment: the title, and "; " and the memo when there is one.
+std::string appointmentText(const std::string& title, const std::string& memo);
+/// The progress text after k of n records.
+std::string progressText(int32_t k, int32_t n);
+
+class MaximizerWriter {
+public:
+    MaximizerWriter(forms::Application& app, shell::ErrorReport& errors, const Locale& locale,
+                    data::DatesDatabase& dates, selection::WrittenIdTable& writtenIds,
+                    shell::Settings& settings, automation::ClassRegistry& classes,
+                    ProgramStarter& starter, shell::Navigation& navigation,
+                    SaveWrittenIds saveWrittenIds, SetFinishedText setFinishedText,
+                    GuidePlacement placement);
+
+    /// Next on page 17: starts (version 5) or creates Maximizer, shows it maximised, puts the
+    /// guide at the top right of the screen on top and minimises the main window.
+    void Bmax_ShowMaximizer();
+    /// Asks Maximizer for the open Address Book Folder and the user whether to write to it;
+    /// false when none is open or the user declines.
+    bool Bmax_ConfirmDatabase();
+    /// Writes the records of the current selection and moves to the Finished page.
+    void Bmax_AddRecords();
+
+    /// The version-5 flag, as Bmax_ShowMaximizer read it.
+    bool versionFive() const { return versionFive_; }
+
+private:
+    void setMainWindow(int pointer, int windowState);
+
+    forms::Application& app_;
+    shell::ErrorReport& errors_;
+    const Locale& locale_;
+    data::DatesDatabase& dates_;
+    selection::WrittenIdTable& writtenIds_;
+    shell::Settings& settings_;
+    automation::ClassRegistry& classes_;
+    ProgramStarter& starter_;
+    shell::Navigation& navigation_;
+    SaveWrittenIds saveWrittenIds_;
+    SetFinishedText setFinishedText_;
+    GuidePlacement placement_;
+
+    bool versionFive_ = false;
+    automation::DispatchPtr application_;
+    automation::DispatchPtr attach_;
+};
+
+} // namespace dw::maximizer

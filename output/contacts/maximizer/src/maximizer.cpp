@@ -1,0 +1,200 @@
+#include "dw/maximizer/maximizer.h"
+
+#include "dw/automation/registry.h"
+#include "dw/data/dates_database.h"
+#include "dw/database/database.h"
+#include "dw/forms/application.h"
+#include "dw/maximizer/pages.h"
+#include "dw/maximizer/program_starter.h"
+#include "dw/runtime/locale.h"
+#include "dw/runtime/text.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/navigation.h"
+#include "dw/shell/settings.h"
+#include "dw/shell/tables.h"
+
+namespace dw::maximizer {
+
+using automation::Variant;
+
+namespace {
+// Public holidays carry the countries they apply in, except the one record that is not tied
+// to a country.
+constexpr int16_t kPublicHolidays = 6;
+constexpr int32_t kNoCountriesId = 4235;
+constexpr int32_t kObjectVariableNotSet = 91;
+constexpr const char* kFinishedForm = "frmFinished";
+
+automation::Dispatch& object(const automation::DispatchPtr& p) {
+    if (!p) {
+        raise(kObjectVariableNotSet);
+    }
+    return *p;
+}
+
+// Gives a form the focus: its last focused control, else the first that can take it.
+void focusForm(forms::Form& form) {
+    const auto canFocus = [](const forms::Control* c) {
+        return c != nullptr && c->focusable() && c->effectivelyVisible() && c->effectivelyEnabled();
+    };
+    forms::Control* target = canFocus(form.activeControl()) ? form.activeControl() : nullptr;
+    if (target == nullptr) {
+        for (const auto& c : form.controls()) {
+            if (canFocus(c.get()) && (target == nullptr || c->tabIndex() < target->tabIndex())) {
+                target = c.get();
+            }
+        }
+    }
+    if (target != nullptr && !target->hasFocus()) {
+        target->setFocus();
+    }
+}
+} // namespace
+
+std::string appointmentDate(const Locale& locale, const Date& date) {
+    return locale.formatDate(date, "d MMMM yyyy");
+}
+
+std::string appointmentText(const std::string& title, const std::string& memo) {
+    return memo.empty() ? title : title + "; " + memo;
+}
+
+std::string progressText(int32_t k, int32_t n) {
+    // The whole part of k / n x 100, in whole numbers so that no rounding shows.
+    const int64_t percent = n > 0 ? int64_t{k} * 100 / n : 0;
+    return std::string(kPleaseWait) + "\r\r" + std::to_string(percent) + "% completed";
+}
+
+MaximizerWriter::MaximizerWriter(forms::Application& app, shell::ErrorReport& errors,
+                                 const Locale& locale, data::DatesDatabase& dates,
+                                 selection::WrittenIdTable& writtenIds, shell::Settings& settings,
+                                 automation::ClassRegistry& classes, ProgramStarter& starter,
+                                 shell::Navigation& navigation, SaveWrittenIds saveWrittenIds,
+                                 SetFinishedText setFinishedText, GuidePlacement placement)
+    : app_(app), errors_(errors), locale_(locale), dates_(dates), writtenIds_(writtenIds),
+      settings_(settings), classes_(classes), starter_(starter), navigation_(navigation),
+      saveWrittenIds_(std::move(saveWrittenIds)), setFinishedText_(std::move(setFinishedText)),
+      placement_(std::move(placement)) {}
+
+void MaximizerWriter::setMainWindow(int pointer, int windowState) {
+    if (forms::Form* main = app_.mainWindow()) {
+        main->setMousePointer(pointer);
+        if (windowState >= 0) {
+            main->setWindowState(windowState);
+        }
+    }
+}
+
+void MaximizerWriter::Bmax_ShowMaximizer() {
+    errors_.guard("Bmax_ShowMaximizer", [&] {
+        versionFive_ = equalsNoCase(settings_.Bin_GetFromINI("Maximizer", "VerFive"), "true");
+        setMainWindow(forms::vbHourglass, -1);
+        if (versionFive_) {
+            const std::string program = settings_.Bin_ReturnShortPathName(
+                settings_.Bin_GetFromINI("Maximizer", "ShellPath"));
+            starter_.startProgram(program, kNormalNoFocus);
+            attach_ = classes_.create(kAttachProgId);
+            application_ = attach_->call("GetApplicationObject").toObject();
+        } else {
+            application_ = classes_.create(kApplicationProgId);
+        }
+        application_->call("SetVisibilityState", {"Max"});
+
+        forms::Form& guide = app_.form(FrmMaximizerGuide::kName);
+        placement_.urAlign(guide);
+        placement_.stayOnTop(guide);
+        guide.show();
+        setMainWindow(forms::vbDefault, forms::vbMinimized);
+    });
+}
+
+bool MaximizerWriter::Bmax_ConfirmDatabase() {
+    return errors_.guard("Bmax_ConfirmDatabase", [&] {
+        const std::string folder = object(application_).call("GetCurrentDBPath").toText();
+        if (folder != kNoFolder) {
+            return app_.msgBox(kConfirmFolderMessage, forms::vbOKCancel + forms::vbInformation,
+                               "Dayweave 1998") == forms::vbOK;
+        }
+        app_.msgBox(kNoFolderMessage, forms::vbOKOnly + forms::vbExclamation, "Dayweave 1998");
+        return false;
+    });
+}
+
+void MaximizerWriter::Bmax_AddRecords() {
+    errors_.guard("Bmax_AddRecords", [&] {
+        setMainWindow(forms::vbHourglass, forms::vbMaximized);
+        auto& page = static_cast<FrmMaximizer&>(app_.form(FrmMaximizer::kName));
+        for (forms::CommandButton* b :
+             {&page.cmdBack, &page.cmdNext, &page.cmdHelp, &page.cmdCancel}) {
+            b->setEnabled(false);
+        }
+        page.lblExplanation.setAlignment(forms::vbCenter);
+        page.lblExplanation.setCaption(kPleaseWait);
+        app_.doEvents();
+
+        automation::DispatchPtr record =
+            versionFive_ ? object(attach_).call("GetCurrentRecordObject").toObject()
+                         : classes_.create(kCurrentRecordProgId);
+        automation::Dispatch& app = object(application_);
+        app.call("SetVisibilityState", {"hide"});
+
+        const std::string displayTime =
+            static_cast<FrmMaximizerGuide&>(app_.form(FrmMaximizerGuide::kName))
+                .cboDisplayTime.text();
+
+        dates_.Bsql_SetSnapshot();
+        database::Snapshot& rows = dates_.recordSet();
+        int32_t n = 0;
+        // An empty record set has no last record to move to; it simply writes nothing.
+        if (rows.size() > 0) {
+            rows.moveLast();
+            n = rows.recordCount();
+            rows.moveFirst();
+        }
+        const automation::DispId addAppointment = record->idOfName("AddAppointment");
+        int32_t k = 0;
+        while (!rows.eof()) {
+            const bool passes = dates_.passesRecordTest(rows);
+            ++k;
+            if (passes) {
+                const int32_t id = rows.field("ID").asInt();
+                writtenIds_.at(id) = -1;
+                std::string memo = rows.field("EventMemo").asTextOrEmpty();
+                if (rows.field("Country").asInt16() == kPublicHolidays && id != kNoCountriesId) {
+                    if (!memo.empty()) {
+                        memo += ": ";
+                    }
+                    memo += dates_.Bsql_GetRelevantCountries(
+                        rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
+                        rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
+                }
+                const std::string text =
+                    appointmentText(rows.field("EventTitle").asTextOrEmpty(), memo);
+                const std::string date = appointmentDate(locale_, rows.field("EventDate").asDate());
+                record->call(addAppointment, {date, displayTime, displayTime, text, int16_t{0},
+                                              int16_t{0}, int16_t{0}, int16_t{8}, "", int16_t{0}});
+                page.lblExplanation.setCaption(progressText(k, n));
+                app_.doEvents();
+            }
+            rows.moveNext();
+        }
+
+        app.call("SetVisibilityState", {"max"});
+        record.reset();
+        if (versionFive_) {
+            application_.reset();
+            attach_.reset();
+        }
+        saveWrittenIds_();
+        setFinishedText_(kFinishedText);
+        navigation_.Bmm_ChangeForms(shell::page::kFinished);
+        setMainWindow(forms::vbDefault, -1);
+        if (forms::Form* finished = app_.loadedForm(kFinishedForm);
+            finished && finished->visible()) {
+            focusForm(*finished);
+        }
+    });
+}
+
+} // namespace dw::maximizer

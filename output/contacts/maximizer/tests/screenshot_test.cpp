@@ -1,0 +1,131 @@
+// Page 17 and the guide window on the Qt backend, offscreen: saved as PNG files under
+// build/screenshots.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QStyleFactory>
+
+#include <filesystem>
+#include <string>
+
+#include "dw/automation/registry.h"
+#include "dw/data/dates_database.h"
+#include "dw/database/fixture.h"
+#include "dw/maximizer/maximizer.h"
+#include "dw/maximizer/pages.h"
+#include "dw/maximizer/program_starter.h"
+#include "dw/qt/backend.h"
+#include "dw/runtime/clock.h"
+#include "dw/runtime/locale.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/navigation.h"
+#include "dw/shell/paths.h"
+#include "dw/shell/settings.h"
+#include "dw/shell/state.h"
+
+namespace dw::maximizer {
+namespace {
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "maximizer_screenshots";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+class MainWindow : public forms::Form {
+public:
+    static constexpr const char* kName = "frmMDIMain";
+    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
+        setCaption("Dayweave 1998");
+        move(0, 0, 9500, 6850);
+    }
+};
+
+class StayingNavigation final : public shell::Navigation {
+public:
+    void Bmm_FormAdvance() override {}
+    void Bmm_FormReverse() override {}
+    void Bmm_ChangeForms(int) override {}
+    void Bmm_CancelProgram() override {}
+    void Bmm_FailedInstallation() override {}
+    int currentPage() const override { return shell::page::kMaximizer; }
+};
+
+TEST(MaximizerScreenshot, PageAndGuide) {
+    QApplication& qapp = qtApp();
+    (void)qapp;
+    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    SystemClock clock;
+    qt::QtBackend backend{96};
+    forms::Application app{backend, clock};
+    Locale locale;
+    database::testing::TempFolder program;
+    shell::Paths paths{program.path()};
+    shell::ProgramState state{paths};
+    shell::ErrorReport errors{app, clock, locale, paths};
+    shell::Settings settings{app, errors, state};
+    selection::SelectionTables tables;
+    int32_t regionMask = 0;
+    data::DatesDatabase db{errors, paths,
+                           [](const std::string&, const std::string&) { return std::string(); },
+                           tables, regionMask};
+    StayingNavigation nav;
+    automation::ClassRegistry classes{[](std::string_view) {
+        return std::nullopt;
+    }};
+    SpawnStarter starter;
+    MaximizerWriter writer{app,
+                           errors,
+                           locale,
+                           db,
+                           tables.writtenIds,
+                           settings,
+                           classes,
+                           starter,
+                           nav,
+                           [] {},
+                           [](const std::string&) {},
+                           {[](forms::Form&) {},
+                            [](forms::Form&) {
+                            }}};
+    app.registerForm<MainWindow>();
+    registerMaximizerPages(app, writer, nav,
+                           {[](int32_t) {},
+                            [] {
+                            }});
+
+    app.dispatch([&] {
+        app.form<MainWindow>().show();
+        app.form<FrmMaximizer>().show();
+        app.form<FrmMaximizerGuide>().show();
+    });
+    const auto save = [&](forms::Form& form, const std::string& file) {
+        QCoreApplication::processEvents();
+        backend.flushPending();
+        ASSERT_TRUE(backend.saveScreenshot(form, (dir / file).string()));
+        const QImage image((dir / file).c_str());
+        ASSERT_FALSE(image.isNull());
+        // A top-level window is grabbed without the frame the window manager adds.
+        EXPECT_EQ(image.width(),
+                  backend.toPixels(form.role() == forms::FormRole::TopLevel ? form.scaleWidth()
+                                                                            : form.width()));
+    };
+    save(app.form<FrmMaximizer>(), "maximizer_page.png");
+    save(app.form<FrmMaximizerGuide>(), "maximizer_guide.png");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+} // namespace dw::maximizer

@@ -1,0 +1,299 @@
+#pragma once
+// The Maximizer target with its real collaborators on the headless backend: a program folder
+// with its settings file and a dates database built in the test, the catalogue and the dates
+// database procedures, the real settings store; recording fakes for the navigation, the
+// program starter, the placement and help procedures, and (when a test asks for it) for
+// Maximizer's automation objects.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dw/automation/registry.h"
+#include "dw/data/catalogue.h"
+#include "dw/data/dates_database.h"
+#include "dw/database/fixture.h"
+#include "dw/headless/headless.h"
+#include "dw/maximizer/maximizer.h"
+#include "dw/maximizer/pages.h"
+#include "dw/maximizer/program_starter.h"
+#include "dw/profile/profile.h"
+#include "dw/runtime/locale.h"
+#include "dw/runtime/text.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/navigation.h"
+#include "dw/shell/paths.h"
+#include "dw/shell/settings.h"
+#include "dw/shell/state.h"
+
+namespace dw::maximizer::testing {
+
+using automation::Variant;
+
+/// One line per event the tests follow, in the order they happened.
+using Log = std::vector<std::string>;
+
+inline std::string render(const Variant& v) {
+    switch (v.type()) {
+    case automation::VariantType::Text:
+        return v.toText();
+    case automation::VariantType::I2:
+        return "i2:" + std::to_string(v.toI4());
+    default:
+        return automation::typeName(v.type());
+    }
+}
+
+inline std::string callLine(const std::string& object, const std::string& member,
+                            std::span<const Variant> args) {
+    std::string line = object + "." + member + "(";
+    for (size_t i = 0; i < args.size(); ++i) {
+        line += (i ? "|" : "") + render(args[i]);
+    }
+    return line + ")";
+}
+
+/// A Maximizer object that logs each call and its release; `answer` decides the result.
+class FakeObject final : public automation::Dispatch {
+public:
+    using Answer = std::function<Variant(const std::string& member, std::span<const Variant>)>;
+    FakeObject(std::string name, std::shared_ptr<Log> log, std::vector<std::string> members,
+               Answer answer)
+        : name_(std::move(name)), log_(std::move(log)), members_(std::move(members)),
+          answer_(std::move(answer)) {}
+    ~FakeObject() override { log_->push_back("release " + name_); }
+
+    automation::DispId idOfName(std::string_view name) override {
+        for (size_t i = 0; i < members_.size(); ++i) {
+            if (equalsNoCase(members_[i], name)) {
+                return static_cast<automation::DispId>(i);
+            }
+        }
+        raise(err::kNoSuchMember);
+    }
+    Variant invoke(automation::DispId id, automation::InvokeKind kind,
+                   std::span<const Variant> args) override {
+        if (kind != automation::InvokeKind::Method) {
+            raise(err::kNoSuchMember);
+        }
+        const std::string& member = members_.at(static_cast<size_t>(id));
+        log_->push_back(callLine(name_, member, args));
+        return answer_(member, args);
+    }
+
+private:
+    std::string name_;
+    std::shared_ptr<Log> log_;
+    std::vector<std::string> members_;
+    Answer answer_;
+};
+
+/// The three classes as recording fakes, registered in the process.
+struct FakeMaximizer {
+    explicit FakeMaximizer(std::shared_ptr<Log> l) : log(std::move(l)) {}
+
+    void registerIn(automation::ClassRegistry& classes) {
+        classes.registerClass(kAttachProgId, [this] {
+            log->push_back("create Attach");
+            return std::make_shared<FakeObject>(
+                "Attach", log,
+                std::vector<std::string>{"GetApplicationObject", "GetCurrentRecordObject"},
+                [this](const std::string& member, std::span<const Variant>) {
+                    return member == "GetApplicationObject" ? Variant(makeApplication())
+                                                            : Variant(makeRecord());
+                });
+        });
+        classes.registerClass(kApplicationProgId, [this] {
+            log->push_back("create Application");
+            return makeApplication();
+        });
+        classes.registerClass(kCurrentRecordProgId, [this] {
+            log->push_back("create Record");
+            return makeRecord();
+        });
+    }
+    automation::DispatchPtr makeApplication() {
+        return std::make_shared<FakeObject>(
+            "Application", log, std::vector<std::string>{"SetVisibilityState", "GetCurrentDBPath"},
+            [this](const std::string& member, std::span<const Variant>) {
+                return member == "GetCurrentDBPath" ? Variant(folder) : Variant();
+            });
+    }
+    automation::DispatchPtr makeRecord() {
+        return std::make_shared<FakeObject>("Record", log,
+                                            std::vector<std::string>{"AddAppointment"},
+                                            [this](const std::string&, std::span<const Variant>) {
+                                                if (failAddAppointment) {
+                                                    raise(err::kAutomationError);
+                                                }
+                                                return Variant();
+                                            });
+    }
+
+    std::shared_ptr<Log> log;
+    /// What GetCurrentDBPath answers.
+    std::string folder = "n/a";
+    bool failAddAppointment = false;
+};
+
+class FakeStarter final : public ProgramStarter {
+public:
+    explicit FakeStarter(std::shared_ptr<Log> l) : log(std::move(l)) {}
+    void startProgram(const std::string& program, int windowStyle) override {
+        log->push_back("start " + program + " style " + std::to_string(windowStyle));
+        if (program.empty()) {
+            raise(err::kFileNotFound);
+        }
+    }
+    std::shared_ptr<Log> log;
+};
+
+/// Records the moves it is asked for; a move to the Finished page shows it.
+class FakeNavigation final : public shell::Navigation {
+public:
+    explicit FakeNavigation(forms::Application& a) : app(a) {}
+    void Bmm_FormAdvance() override { calls.push_back("advance"); }
+    void Bmm_FormReverse() override { calls.push_back("reverse"); }
+    void Bmm_ChangeForms(int target) override {
+        calls.push_back("change " + std::to_string(target));
+        if (target == shell::page::kFinished) {
+            app.form(FinishedPage::kName).show();
+        }
+    }
+    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
+    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
+    int currentPage() const override { return shell::page::kMaximizer; }
+
+    struct FinishedPage final : forms::Form {
+        static constexpr const char* kName = "frmFinished";
+        explicit FinishedPage(forms::Application& a)
+            : forms::Form(a, kName, forms::FormRole::MdiChild),
+              cmdFinish(add<forms::CommandButton>("cmdFinish")) {}
+        forms::CommandButton& cmdFinish;
+    };
+    struct MainWindow final : forms::Form {
+        static constexpr const char* kName = "frmMDIMain";
+        explicit MainWindow(forms::Application& a)
+            : forms::Form(a, kName, forms::FormRole::MdiParent) {}
+    };
+
+    forms::Application& app;
+    std::vector<std::string> calls;
+};
+
+// Region bits and public-holiday entries the tests use.
+inline constexpr int32_t kRegionParis = 1 << 3;
+inline constexpr int32_t kRegionLondon = 1 << 9;
+inline constexpr int kFranceHolidays = 14; // first mask, bit 14
+inline constexpr int kUkHolidays = 58;     // second mask, bit 27
+inline constexpr int16_t kHigh = 5000;
+
+class World {
+public:
+    explicit World(std::span<const database::testing::DatesRow> rows) {
+        database::testing::createDatabase(program.path() / "DWDates.db",
+                                          std::string(database::testing::kDwDatesSchema) +
+                                              database::testing::insertRows(rows));
+        data::Catalogue catalogue(errors, tables);
+        catalogue.Bset_SetEventNames();
+        catalogue.Bset_SetPublicHolidays();
+        tables.writtenIds.resize(kHigh);
+        dates.Bsql_OpenDataBase();
+        h.app.registerForm<FakeNavigation::MainWindow>();
+        h.app.registerForm<FakeNavigation::FinishedPage>();
+        h.app.form(FakeNavigation::MainWindow::kName).show();
+        registerMaximizerPages(
+            h.app, writer, nav,
+            PageHelp{[this](int32_t t) { log->push_back("help " + std::to_string(t)); },
+                     [this] {
+                         log->push_back("page help");
+                     }});
+    }
+    ~World() { h.backend.verify(); }
+
+    void setting(const std::string& key, const std::string& value) {
+        ASSERT_TRUE(profile::ProfileFile(paths.settingsFile()).write("Maximizer", key, value));
+    }
+    void chooseHolidays(std::initializer_list<int> entries) {
+        for (int e : entries) {
+            tables.holidays[e].ticked = 1;
+        }
+        tables.countries[selection::kInternationalEntry]
+            .categories[selection::kPublicHolidayCategory]
+            .flag = 1;
+        tables.countries[selection::kInternationalEntry].flag = 1;
+        dates.Bsql_PubHolCountryAddition();
+    }
+    void chooseTopics(int country, int category, std::initializer_list<int> slots) {
+        auto& cat = tables.countries[country].categories[category];
+        for (int s : slots) {
+            cat.topics[s].ticked = 1;
+        }
+        cat.flag = 1;
+        tables.countries[country].flag = 1;
+    }
+    FrmMaximizer& page() { return h.app.form<FrmMaximizer>(); }
+    FrmMaximizerGuide& guide() { return h.app.form<FrmMaximizerGuide>(); }
+    forms::Form& mainWindow() { return h.app.form(FakeNavigation::MainWindow::kName); }
+
+    headless::Harness h;
+    database::testing::TempFolder program;
+    shell::Paths paths{program.path()};
+    shell::ProgramState state{paths};
+    Locale locale = Locale::english();
+    shell::ErrorReport errors{h.app, h.clock, locale, paths};
+    shell::Settings settings{h.app, errors, state};
+    selection::SelectionTables tables;
+    int32_t regionMask = kRegionParis;
+    data::DatesDatabase dates{errors, paths,
+                              [](const std::string& section, const std::string& key) {
+                                  return section == "Support" && key == "Name"
+                                             ? std::string("DWDates.db")
+                                             : std::string();
+                              },
+                              tables, regionMask};
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    FakeNavigation nav{h.app};
+    /// Only the classes a test registers; nothing is looked up outside the process.
+    automation::ClassRegistry classes{[](std::string_view) {
+        return std::nullopt;
+    }};
+    FakeStarter fakeStarter{log};
+    SpawnStarter spawnStarter;
+    /// The starter the writer uses: the fake, unless a test points it at the real one.
+    struct Starter final : ProgramStarter {
+        void startProgram(const std::string& program, int windowStyle) override {
+            target->startProgram(program, windowStyle);
+        }
+        ProgramStarter* target = nullptr;
+    } starter;
+    int saves = 0;
+    std::string finishedText;
+    MaximizerWriter writer{
+        h.app,
+        errors,
+        locale,
+        dates,
+        tables.writtenIds,
+        settings,
+        classes,
+        (starter.target = &fakeStarter, starter),
+        nav,
+        [this] {
+            log->push_back("save written IDs");
+            ++saves;
+        },
+        [this](const std::string& text) { finishedText = text; },
+        GuidePlacement{[this](forms::Form& f) { log->push_back("URAlign " + f.name()); },
+                       [this](forms::Form& f) {
+                           log->push_back("StayOnTop " + f.name());
+                       }}};
+};
+
+} // namespace dw::maximizer::testing
