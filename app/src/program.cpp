@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "dw/maximizer/pages.h"
 #include "dw/registry/registry.h"
 #include "dw/rtf/save_rtf_output_page.h"
 #include "dw/saved/pages.h"
@@ -45,6 +46,14 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
           app_, errors_, env_.locale, database_, tables_.writtenIds,
           [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           [this](const std::string& text) { setFinishedText(text); }),
+      maximizer_(
+          app_, errors_, env_.locale, database_, tables_.writtenIds, settings_, classes_,
+          programStarter_, wizard_, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
+          [this](const std::string& text) { setFinishedText(text); },
+          {[this](forms::Form& f) { placement_.Bpo_URAlign(f); },
+           [this](forms::Form& f) {
+               placement_.Bpo_StayOnTop(f);
+           }}),
       startup_(app_, clock_, errors_, settings_, placement_, state_, instance_, hooks_) {
     registerForms();
     setHooks();
@@ -129,6 +138,12 @@ void Program::registerForms() {
                                     [this] {
                                         help_.Bhp_ShowFormHelp();
                                     }});
+    // Page 17, Maximizer, and its guide window.
+    maximizer::registerMaximizerPages(app_, maximizer_, wizard_,
+                                      {[this](int32_t topic) { help_.Bhp_HelpME(topic); },
+                                       [this] {
+                                           help_.Bhp_ShowFormHelp();
+                                       }});
     // Page 9, Finished.
     app_.registerForm(shell::FrmFinished::kName, [this](forms::Application& a) {
         return std::make_unique<shell::FrmFinished>(a, state_, errors_, help_);

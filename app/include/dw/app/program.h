@@ -5,10 +5,13 @@
 #include <filesystem>
 
 #include "dw/app/platform_choice.h"
+#include "dw/automation/registry.h"
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/forms/application.h"
 #include "dw/help/service.h"
+#include "dw/maximizer/maximizer.h"
+#include "dw/maximizer/program_starter.h"
 #include "dw/regions/regions.h"
 #include "dw/rtf/text_output.h"
 #include "dw/runtime/clock.h"
@@ -74,6 +77,9 @@ public:
     regions::RegionPreferences& regions() { return regions_; }
     saved::SavedSelections& savedSelections() { return savedSelections_; }
     rtf::TextOutput& textOutput() { return textOutput_; }
+    /// The objects the automation targets create by program id.
+    automation::ClassRegistry& classes() { return classes_; }
+    maximizer::MaximizerWriter& maximizer() { return maximizer_; }
     /// The steps of Main that other modules provide; set by the constructor, replaceable
     /// before start().
     shell::StartupHooks& hooks() { return hooks_; }
@@ -110,6 +116,9 @@ private:
     saved::SavedSelectionState savedState_;
     saved::SavedSelections savedSelections_;
     rtf::TextOutput textOutput_;
+    automation::ClassRegistry classes_;
+    maximizer::SpawnStarter programStarter_;
+    maximizer::MaximizerWriter maximizer_;
     shell::StartupHooks hooks_;
     shell::Startup startup_;
 };
