@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string.h>
+#include <vector>
 
 #include "dw/data/dates_database.h"
 #include "dw/database/database.h"

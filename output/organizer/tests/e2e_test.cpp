@@ -63,7 +63,8 @@ protected:
 
     World w{kRows, OrganiserLibraries::inFolder(DW_PROGRAM_DIR)};
     headless::Harness& h = w.h;
-    std::string diary = (w.program.path() / "diary.or4").string();
+    // A file name outside ASCII: the path reaches the Organizer library as this system names it.
+    std::string diary = (w.program.path() / "agenda-\xc3\xa9t\xc3\xa9.or4").string();
 };
 
 TEST_P(EndToEnd, WritesTheChosenEntriesIntoTheOrganizerFile) {
@@ -72,7 +73,7 @@ TEST_P(EndToEnd, WritesTheChosenEntriesIntoTheOrganizerFile) {
     w.recentFiles(gs ? kSettings971 : kSettings97, {diary});
     w.arrive();
     EXPECT_EQ(w.organiser.gsVariant(), gs);
-    EXPECT_EQ(w.page().txtFilename.text(), diary);
+    EXPECT_EQ(w.page().txtFilename.text(), displayName(diary));
 
     h.ui.type("frmOrganiser.txtPassword", "wrong");
     h.ui.expectMsgBox("Dayweave cannot open the Organizer file.");
