@@ -2,6 +2,9 @@
 // its arguments in order, the written IDs and the Finished page; with recording libraries.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "dw/organizer/organiser.h"
 #include "dw/organizer/organiser_page.h"
 #include "dw/organizer/record_file.h"
@@ -185,6 +188,11 @@ TEST_F(WriterTest, AnUnexpectedErrorIsReportedUnderTheWritersName) {
     h.ui.click("frmOrganiser.cmdNext");
     EXPECT_TRUE(h.ui.ended());
     EXPECT_EQ(w.saves, 0);
+    // The log names the procedure and the error, never the password.
+    std::ifstream log(w.paths.errorLog(), std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(logged.find("Borg_WriteToOrganiser"), std::string::npos);
+    EXPECT_EQ(logged.find("pw"), std::string::npos);
 }
 
 } // namespace
