@@ -1,0 +1,139 @@
+// The Lotus Organizer page on the Qt backend, offscreen, in its file step and its section
+// step: saved as PNG files under build/screenshots.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QStyleFactory>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dw/data/dates_database.h"
+#include "dw/database/fixture.h"
+#include "dw/organizer/organiser.h"
+#include "dw/organizer/organiser_page.h"
+#include "dw/qt/backend.h"
+#include "dw/registry/registry.h"
+#include "dw/runtime/clock.h"
+#include "dw/runtime/locale.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/navigation.h"
+#include "dw/shell/paths.h"
+
+namespace dw::organizer {
+namespace {
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "organizer_screenshots";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+class MainWindow : public forms::Form {
+public:
+    static constexpr const char* kName = "frmMDIMain";
+    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
+        setCaption("Dayweave 1998");
+        move(0, 0, 9500, 6850);
+    }
+};
+
+class StayingNavigation final : public shell::Navigation {
+public:
+    void Bmm_FormAdvance() override {}
+    void Bmm_FormReverse() override {}
+    void Bmm_ChangeForms(int) override {}
+    void Bmm_CancelProgram() override {}
+    void Bmm_FailedInstallation() override {}
+    int currentPage() const override { return shell::page::kOrganiser; }
+};
+
+TEST(OrganiserScreenshot, FileStepAndSectionStep) {
+    QApplication& qapp = qtApp();
+    (void)qapp;
+    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(dir);
+    SystemClock clock;
+    qt::QtBackend backend{96};
+    forms::Application app{backend, clock};
+    Locale locale;
+    database::testing::TempFolder program;
+    shell::Paths paths{program.path()};
+    shell::ErrorReport errors{app, clock, locale, paths};
+    selection::SelectionTables tables;
+    int32_t regionMask = 0;
+    data::DatesDatabase db{errors, paths,
+                           [](const std::string&, const std::string&) { return std::string(); },
+                           tables, regionMask};
+    StayingNavigation nav;
+
+    const std::filesystem::path registryFile = program.path() / "registry.reg";
+    ASSERT_TRUE(registry::updateRegistry(registryFile, [](registry::Registry& r) {
+        using registry::Root;
+        using registry::Value;
+        r.setValue(Root::CurrentUser, kSettings97, "File1",
+                   Value::string("/home/someone/Documents/Lotus/Organizer/files/family98.or4"));
+        r.setValue(Root::CurrentUser, kSettings97, "File2", Value::string("/srv/work.or4"));
+        r.setValue(Root::CurrentUser, kUserSetup97, "OpenFile", Value::string("/srv/diary.or4"));
+    }));
+    OrganiserLibraries libs;
+    libs.findPath = [] {
+        return 1;
+    };
+    libs.openOrganiser = [](const char*, const char*, const char*, char* status, int32_t) {
+        const char list[] = "Hol\xFAPublic holidays\xFB"
+                            "Ev\xFA"
+                            "Events";
+        std::memcpy(status, list, sizeof list);
+        return 0;
+    };
+    Organiser organiser{app,
+                        errors,
+                        [](const std::string&, const std::string&) { return std::string("97.0"); },
+                        registryFile,
+                        program.path(),
+                        libs,
+                        db,
+                        tables.writtenIds,
+                        [] {},
+                        [](const std::string&) {},
+                        nav};
+    app.registerForm<MainWindow>();
+    registerOrganiserPage(app, organiser, nav, [](int32_t) {});
+
+    app.dispatch([&] {
+        app.form<MainWindow>().show();
+        organiser.Borg_GetOrganiserFiles();
+        app.form<FrmOrganiser>().show();
+    });
+    auto& page = app.form<FrmOrganiser>();
+    const auto save = [&](const std::string& file) {
+        QCoreApplication::processEvents();
+        backend.flushPending();
+        ASSERT_TRUE(backend.saveScreenshot(page, (dir / file).string()));
+        const QImage image((dir / file).c_str());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), backend.toPixels(page.width()));
+    };
+    app.userSetText(page.txtPassword, "secret");
+    save("organizer_file_step.png");
+    app.userClick(page.cmdNext);
+    ASSERT_TRUE(page.inSectionStep());
+    save("organizer_section_step.png");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+} // namespace dw::organizer
