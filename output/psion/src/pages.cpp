@@ -199,6 +199,10 @@ void FrmPsion5::next() {
     if (!nameAccepted(app(), name)) {
         return;
     }
+    if (!output_.agendaCopyNameFree(name)) {
+        app().msgBox(kNameTakenMessage, forms::vbOKOnly + forms::vbExclamation, kTitle);
+        return;
+    }
     startWriting(*this);
     output_.Bpsi_Psion5Handler(name, chkUsefulIInfo.value() == forms::vbChecked);
 }

@@ -84,6 +84,11 @@ std::filesystem::path PsionOutput::agendaTemplate() const {
     return with_.paths.inProgram("Psion5") / "Agenda98";
 }
 
+bool PsionOutput::agendaCopyNameFree(const std::string& agendaName) const {
+    std::error_code ec;
+    return !std::filesystem::is_directory(installerFolder() / agendaName, ec);
+}
+
 void PsionOutput::Bpsi_ShellOut(const std::vector<std::string>& argv) {
     with_.errors.guard("Bpsi_ShellOut", [&] { with_.starter.start(argv, kMaximizedFocus); });
 }

@@ -230,6 +230,11 @@ TEST_F(PsionTest, Psion5NameChecks) {
         w.h.ui.expectMsgBox(kBadNameMessage);
         w.h.ui.click("frmPsion5.cmdNext");
     }
+    // The installer's own folders keep their names.
+    w.h.ui.setText("frmPsion5.txtAgendaName", "Psion5");
+    w.h.ui.expectMsgBox(kNameTakenMessage);
+    w.h.ui.click("frmPsion5.cmdNext");
+    EXPECT_TRUE(fs::is_directory(w.s3setup() / "Psion5"));
     EXPECT_TRUE(w.nav.calls.empty());
     EXPECT_TRUE(w.h.ui.at<forms::CommandButton>("frmPsion5.cmdNext").enabled());
     EXPECT_FALSE(fs::exists(w.recordFile()));

@@ -82,6 +82,9 @@ inline constexpr const char* kEmptyNameMessage = "You must enter a name for the 
 /// A name that would leave the installer's folder or break the script's quoted texts.
 inline constexpr const char* kBadNameMessage =
     "The name of the Agenda file cannot contain /, \\ or \" and cannot be . or ..";
+/// A Series 5 agenda copy would take the place of one of the installer's own folders.
+inline constexpr const char* kNameTakenMessage =
+    "The installer keeps a folder of that name. Please choose another name for the Agenda file.";
 inline constexpr const char* kFinishedText =
     "For instructions about merging this file with your main agenda file, click on Help below.";
 inline constexpr int kFinishGenericTop = 1320;
@@ -117,6 +120,10 @@ public:
 
     /// Starts a program (argv[0]) maximised and active, without waiting for it.
     void Bpsi_ShellOut(const std::vector<std::string>& argv);
+
+    /// False when the Series 5 agenda copy of that name would replace a folder of the
+    /// installer's (its Useful Information folders).
+    bool agendaCopyNameFree(const std::string& agendaName) const;
 
     InstallerScript& script() { return script_; }
     UsefulInformation& usefulInformation() { return info_; }

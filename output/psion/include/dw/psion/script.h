@@ -28,9 +28,9 @@ int fileNumber(int p, int q, int r);
 /// True for a line that begins with a command letter (C E F M T I L G X, any case) and a
 /// blank.
 bool isCommandLine(std::string_view line);
-/// The completed script for the bytes written so far: the lines split at CR and CR LF, the first
-/// two lines, the command count, then every later non-blank line, a
-/// "####" line written empty; CR LF after each. Raises 9 for more than kMaxScriptLines lines.
+/// The completed script for the bytes written so far: the lines split at CR and CR LF; the
+/// first two lines, the command count, then every later non-blank line, a "####" line
+/// written empty; CR LF after each. Raises 9 for more than kMaxScriptLines lines.
 std::string completeScript(std::string_view written);
 
 /// Writes the script. Texts are UTF-8 and go to the file as Windows-1252, between double
