@@ -56,10 +56,10 @@ FrmPsion::FrmPsion(forms::Application& app, PsionOutput& output, shell::Navigati
       fraAgendaFileName(add<forms::Frame>("fraAgendaFileName", &fraPsion)),
       lblAgendaName(add<forms::Label>("lblAgendaName", &fraAgendaFileName)),
       txtAgendaName(add<forms::TextBox>("txtAgendaName", &fraAgendaFileName)),
-      chkUsefulIInfo(add<forms::CheckBox>("chkUsefulIInfo", &fraPsion)),
       fraUsefulInfo(add<forms::Frame>("fraUsefulInfo", &fraPsion)),
       optPsion3(add<forms::OptionButton>("optPsion3", &fraUsefulInfo)),
-      optSiena(add<forms::OptionButton>("optSiena", &fraUsefulInfo)), output_(output),
+      optSiena(add<forms::OptionButton>("optSiena", &fraUsefulInfo)),
+      chkUsefulIInfo(add<forms::CheckBox>("chkUsefulIInfo", &fraPsion)), output_(output),
       navigation_(navigation) {
     boldButtons(*this);
     fraPsion.move(1680, 120, 7335, 4700);

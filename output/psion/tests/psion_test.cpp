@@ -256,8 +256,12 @@ TEST_F(PsionTest, Psion5WithoutRowsEndsOnTheFailurePage) {
 
 TEST_F(PsionTest, Psion5CancelInThePromptLeavesTheFilesAndStartsNothing) {
     chooseAll();
-    w.h.ui.expectMsgBox("Connect your Psion to your PC using the docking cable.", forms::vbCancel);
+    // F1 in the prompt opens the communications topic.
+    w.h.ui.expectMsgBox("Connect your Psion to your PC using the docking cable.", forms::vbCancel,
+                        true);
     next5();
+    EXPECT_EQ(w.h.backend.helpRequests(),
+              (std::vector<headless::HelpRequest>{{w.paths.helpFile().string(), 56}}));
     EXPECT_EQ(w.nav.calls, std::vector<std::string>{"failed"});
     EXPECT_TRUE(w.starter.started.empty());
     EXPECT_EQ(w.saves, 0);
@@ -419,8 +423,10 @@ TEST_F(PsionTest, Psion3MissingHeaderTemplateIsReported) {
 
 TEST_F(PsionTest, Psion3CancelInThePrompt) {
     chooseAll();
-    w.h.ui.expectMsgBox("3Link", forms::vbCancel);
+    w.h.ui.expectMsgBox("3Link", forms::vbCancel, true);
     next3();
+    EXPECT_EQ(w.h.backend.helpRequests(),
+              (std::vector<headless::HelpRequest>{{w.paths.helpFile().string(), 31}}));
     EXPECT_EQ(w.nav.calls, std::vector<std::string>{"failed"});
     EXPECT_TRUE(w.starter.started.empty());
     EXPECT_EQ(w.saves, 0);

@@ -33,10 +33,11 @@ public:
     forms::Frame& fraAgendaFileName;
     forms::Label& lblAgendaName;
     forms::TextBox& txtAgendaName;
-    forms::CheckBox& chkUsefulIInfo;
     forms::Frame& fraUsefulInfo;
     forms::OptionButton& optPsion3;
     forms::OptionButton& optSiena;
+    /// Added after its frame, so that it lies over the frame's top edge as its caption.
+    forms::CheckBox& chkUsefulIInfo;
 
     /// The model option: 1 while optPsion3 is set, 0 for optSiena.
     int modelOption() const;
