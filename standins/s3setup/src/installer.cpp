@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dw/runtime/text.h"
+
 namespace dw::s3setup {
 
 namespace {
@@ -67,7 +69,8 @@ bool splitFields(std::string_view text, std::vector<std::string>& fields) {
     return true;
 }
 
-// The device path of a handheld folder and file name; empty when it would leave the device.
+// The device path of a handheld folder and file name (Windows-1252, as the script holds them;
+// file names here are UTF-8); empty when it would leave the device.
 std::filesystem::path devicePath(const std::filesystem::path& device, std::string folder,
                                  const std::string& name) {
     std::filesystem::path p = device;
@@ -86,7 +89,7 @@ std::filesystem::path devicePath(const std::filesystem::path& device, std::strin
         if (piece == ".." || piece.find('/') != std::string::npos) {
             return false;
         }
-        p /= piece;
+        p /= fromAnsi(piece);
         return true;
     };
     std::stringstream in(folder);
@@ -113,7 +116,7 @@ std::filesystem::path sourcePath(const std::filesystem::path& folder, const std:
         if (part == ".." || part.find('/') != std::string::npos) {
             return {};
         }
-        p /= part;
+        p /= fromAnsi(part);
     }
     return p;
 }

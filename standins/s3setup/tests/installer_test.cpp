@@ -58,6 +58,13 @@ TEST_F(InstallerTest, CopiesFilesIntoTheDeviceFolder) {
     EXPECT_TRUE(fs::exists(options.device / "M" / "IMG" / "c.txt"));
     EXPECT_NE(log.find("copy \\sub\\a.txt -> \\Documents\\x\\b.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("done: 4 commands"), std::string::npos);
+    // Names in the script are Windows-1252; the files here have UTF-8 names.
+    std::ofstream(dir / "S3Setup" / "F\xc3\xaate") << "F";
+    EXPECT_EQ(runScript("*YCL*PSION*\r\nEnglish\r\n2\r\nI 208\r\n"
+                        "F \"F\xeate\",\"\\F\xeate\",\"\\\xc9t\xe9\\\",0,0\r\n"),
+              0)
+        << log;
+    EXPECT_TRUE(fs::exists(options.device / "\xc3\x89t\xc3\xa9" / "F\xc3\xaate"));
 }
 
 TEST_F(InstallerTest, YesNoMessagesJumpToTheirLabelOnNo) {
