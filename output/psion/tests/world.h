@@ -1,0 +1,134 @@
+#pragma once
+// The Psion targets with their real collaborators on the headless backend: a program folder
+// in a temporary folder with the shipped S3Setup and Psion5 files, a dates database built in
+// the test, the catalogue and the dates database procedures; recording stand-ins for
+// navigation, help, the settings, the Finished page and the program starter.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dw/data/catalogue.h"
+#include "dw/data/dates_database.h"
+#include "dw/database/fixture.h"
+#include "dw/headless/headless.h"
+#include "dw/psion/launcher.h"
+#include "dw/psion/pages.h"
+#include "dw/psion/psion_output.h"
+#include "dw/runtime/locale.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/navigation.h"
+#include "dw/shell/paths.h"
+
+namespace dw::psion::testing {
+
+namespace fs = std::filesystem;
+
+/// Records the moves it is asked for.
+class FakeNavigation final : public shell::Navigation {
+public:
+    void Bmm_FormAdvance() override { calls.push_back("advance"); }
+    void Bmm_FormReverse() override { calls.push_back("reverse"); }
+    void Bmm_ChangeForms(int target) override {
+        calls.push_back("change " + std::to_string(target));
+    }
+    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
+    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
+    int currentPage() const override { return page; }
+    std::vector<std::string> calls;
+    int page = shell::page::kPsion5;
+};
+
+/// Records the programs it is asked to start, or hands them to a real starter.
+class RecordingStarter final : public ProgramStarter {
+public:
+    void start(const std::vector<std::string>& argv, int windowState) override {
+        started.push_back(argv);
+        states.push_back(windowState);
+        if (real != nullptr) {
+            real->start(argv, windowState);
+        }
+    }
+    std::vector<std::vector<std::string>> started;
+    std::vector<int> states;
+    ProgramStarter* real = nullptr;
+};
+
+// Entries of the public-holiday table and region bits the tests use.
+inline constexpr int kFranceHolidays = 14; // first mask, bit 14
+inline constexpr int kUkHolidays = 58;     // second mask, bit 27
+inline constexpr int32_t kRegionParis = 1 << 3;
+inline constexpr int16_t kHigh = 5000;
+
+/// The whole file.
+std::string readBytes(const fs::path& path);
+
+class World {
+public:
+    explicit World(std::span<const database::testing::DatesRow> rows);
+    ~World() { h.backend.verify(); }
+
+    /// Ticks public-holiday countries and flags their category, as Include does.
+    void chooseHolidays(std::initializer_list<int> entries);
+    /// Ticks topics (by slot) of a country's category and flags both.
+    void chooseTopics(int country, int category, std::initializer_list<int> slots);
+
+    fs::path s3setup() const { return program.path() / "S3Setup"; }
+    fs::path recordFile() const { return program.path() / "Psion5" / "DateFile.vlm"; }
+    std::string script() const { return readBytes(s3setup() / "Agenda.ycl"); }
+
+    headless::Harness h;
+    database::testing::TempFolder program;
+    shell::Paths paths{program.path()};
+    Locale locale = Locale::english();
+    shell::ErrorReport errors{h.app, h.clock, locale, paths};
+    selection::SelectionTables tables;
+    int32_t regionMask = kRegionParis;
+    data::DatesDatabase dates{errors, paths,
+                              [](const std::string& section, const std::string& key) {
+                                  return section == "Support" && key == "Name"
+                                             ? std::string("DWDates.db")
+                                             : std::string();
+                              },
+                              tables, regionMask};
+    FakeNavigation nav;
+    RecordingStarter starter;
+    int helpRequests = 0;
+    int saves = 0;
+    std::string finishedText;
+    std::optional<int> finishGenericTop;
+    std::string psiWinFolder;
+    int centred = 0;
+    /// The calls of the agenda bridge; when `bridge` is set it is called too.
+    std::vector<std::vector<std::string>> bridgeCalls;
+    AgendaBridge bridge;
+    int chosenPlatform = 0;
+
+    PsionOutput output{PsionCollaborators{
+        h.app, errors, paths, dates, tables.writtenIds, nav,
+        [this](std::string_view section, std::string_view key) {
+            return section == "Psion" && key == "PsiWin" ? psiWinFolder : std::string();
+        },
+        [](std::string_view path) { return fs::exists(path) ? std::string(path) : std::string(); },
+        [this](const std::string& a, const std::string& b, const std::string& c) {
+            bridgeCalls.push_back({a, b, c});
+            if (bridge) {
+                bridge(a, b, c);
+            }
+        },
+        starter, [this] { ++saves; },
+        FinishedPage{[this](const std::string& t) { finishedText = t; },
+                     [this](int top) {
+                         finishGenericTop = top;
+                     }},
+        [this](forms::Form&) {
+            ++centred;
+        }}};
+};
+
+} // namespace dw::psion::testing
