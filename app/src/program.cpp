@@ -4,6 +4,8 @@
 #include <string>
 
 #include "dw/maximizer/pages.h"
+#include "dw/organizer/organiser_page.h"
+#include "dw/psion/pages.h"
 #include "dw/registry/registry.h"
 #include "dw/rtf/save_rtf_output_page.h"
 #include "dw/saved/pages.h"
@@ -54,6 +56,36 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
            [this](forms::Form& f) {
                placement_.Bpo_StayOnTop(f);
            }}),
+      psion_(psion::PsionCollaborators{
+          app_,
+          errors_,
+          state_.paths,
+          database_,
+          tables_.writtenIds,
+          wizard_,
+          [this](std::string_view section, std::string_view key) {
+              return settings_.Bin_GetFromINI(std::string(section), std::string(key));
+          },
+          [this](std::string_view path) { return settings_.Bin_ReturnShortPathName(path); },
+          psion::quillsyncBridge(state_.paths.programFolder),
+          psionStarter_,
+          [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
+          {[this](const std::string& text) { setFinishedText(text); },
+           [this](int top) {
+               finishedPage().lblFinishGeneric.setTop(top);
+           }},
+          [this](forms::Form& f) {
+              placement_.Bpo_ChildCentre(f);
+          }}),
+      organiser_(
+          app_, errors_,
+          [this](const std::string& section, const std::string& key) {
+              return settings_.Bin_GetFromINI(section, key);
+          },
+          env_.registryFile, state_.paths.programFolder,
+          organizer::OrganiserLibraries::inFolder(state_.paths.programFolder), database_,
+          tables_.writtenIds, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
+          [this](const std::string& text) { setFinishedText(text); }, wizard_),
       startup_(app_, clock_, errors_, settings_, placement_, state_, instance_, hooks_) {
     registerForms();
     setHooks();
@@ -64,6 +96,10 @@ forms::Form& Program::currentPageForm() {
         raise(err::kSubscriptOutOfRange);
     }
     return app_.form(std::string(state_.pages[static_cast<size_t>(state_.currentPage)].form));
+}
+
+shell::FrmFinished& Program::finishedPage() {
+    return static_cast<shell::FrmFinished&>(app_.form(shell::FrmFinished::kName));
 }
 
 void Program::setFinishedText(const std::string& text) {
@@ -144,6 +180,16 @@ void Program::registerForms() {
                                        [this] {
                                            help_.Bhp_ShowFormHelp();
                                        }});
+    // Pages 8 and 12, Psion 3 series and Psion Series 5, and the waiting window.
+    psion::registerPsionPages(
+        app_, psion_, wizard_, [this] { help_.Bhp_ShowFormHelp(); },
+        [this] { return state_.chosenPlatformId; });
+    // Page 14, Lotus Organizer; its files are found on the way to it.
+    organizer::registerOrganiserPage(app_, organiser_, wizard_,
+                                     [this](int32_t topic) { help_.Bhp_HelpME(topic); });
+    wizard_.targetSteps().getOrganiserFiles = [this] {
+        organiser_.Borg_GetOrganiserFiles();
+    };
     // Page 9, Finished.
     app_.registerForm(shell::FrmFinished::kName, [this](forms::Application& a) {
         return std::make_unique<shell::FrmFinished>(a, state_, errors_, help_);

@@ -12,6 +12,9 @@
 #include "dw/help/service.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/program_starter.h"
+#include "dw/organizer/organiser.h"
+#include "dw/psion/launcher.h"
+#include "dw/psion/psion_output.h"
 #include "dw/regions/regions.h"
 #include "dw/rtf/text_output.h"
 #include "dw/runtime/clock.h"
@@ -23,6 +26,7 @@
 #include "dw/shell/errors.h"
 #include "dw/shell/help.h"
 #include "dw/shell/instance.h"
+#include "dw/shell/pages.h"
 #include "dw/shell/paths.h"
 #include "dw/shell/placement.h"
 #include "dw/shell/registry_reader.h"
@@ -80,6 +84,8 @@ public:
     /// The objects the automation targets create by program id.
     automation::ClassRegistry& classes() { return classes_; }
     maximizer::MaximizerWriter& maximizer() { return maximizer_; }
+    psion::PsionOutput& psion() { return psion_; }
+    organizer::Organiser& organiser() { return organiser_; }
     /// The steps of Main that other modules provide; set by the constructor, replaceable
     /// before start().
     shell::StartupHooks& hooks() { return hooks_; }
@@ -92,6 +98,7 @@ private:
     void setHooks();
     forms::Form& currentPageForm();
     void setFinishedText(const std::string& text);
+    shell::FrmFinished& finishedPage();
 
     forms::Application& app_;
     const Clock& clock_;
@@ -119,6 +126,9 @@ private:
     automation::ClassRegistry classes_;
     maximizer::SpawnStarter programStarter_;
     maximizer::MaximizerWriter maximizer_;
+    psion::SpawnStarter psionStarter_;
+    psion::PsionOutput psion_;
+    organizer::Organiser organiser_;
     shell::StartupHooks hooks_;
     shell::Startup startup_;
 };
