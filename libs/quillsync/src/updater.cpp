@@ -109,9 +109,10 @@ double entryDate(int year, int month, int day) {
 
 int32_t updateAgenda(const char* psiWinFolder, const char* agendaPath, const char* recordPath,
                      automation::ClassRegistry& classes, const DiagnosticHook& hook) {
-    const std::string folder = psiWinFolder != nullptr ? psiWinFolder : "";
+    // The arguments are ANSI texts; the file system here names files in UTF-8.
+    const std::string folder = psiWinFolder != nullptr ? fromAnsi(psiWinFolder) : "";
     const std::string agenda = agendaPath != nullptr ? agendaPath : "";
-    const std::string records = recordPath != nullptr ? recordPath : "";
+    const std::string records = recordPath != nullptr ? fromAnsi(recordPath) : "";
 
     if (folder.empty() || ::chdir(folder.c_str()) != 0) {
         hook("Unable to change directory to PsiWin Directory! (" + folder + ")");

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "dw/runtime/text.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -171,6 +175,21 @@ TEST_F(UpdateAgendaTest, PsiWinFolderThatDoesNotExist) {
     EXPECT_THAT(diagnostics_, ElementsAre("Unable to change directory to PsiWin Directory! (" +
                                           path("NoPsiWin") + ")"));
     EXPECT_EQ(fs::current_path(), oldCwd_);
+}
+
+TEST_F(UpdateAgendaTest, AnsiPathsNameTheFoldersOnDisk) {
+    // "Données" arrives in Windows-1252; the folder and the record file are named in UTF-8.
+    const fs::path folder = dir_ / "Donn\u00e9es";
+    fs::create_directories(folder / "PsiWin");
+    const std::vector<datedrecord::Record> records{{"May Day", "X", 1, 5, 1999}};
+    datedrecord::writeFile((folder / "DateFile.vlm").string(), records);
+    const std::string ansi = dw::toAnsi(folder.string());
+    EXPECT_EQ(run(ansi + "/PsiWin", ansi + "/DateFile.vlm"), 1);
+    EXPECT_TRUE(diagnostics_.empty());
+    EXPECT_EQ(fs::current_path(), folder / "PsiWin");
+    EXPECT_EQ(std::count_if(log_->lines.begin(), log_->lines.end(),
+                            [](const std::string& l) { return l.find("May Day") != l.npos; }),
+              1);
 }
 
 TEST_F(UpdateAgendaTest, EmptyOrUnopenableRecordFileOpensAndFinishesOnly) {
