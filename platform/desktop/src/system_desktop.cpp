@@ -27,12 +27,16 @@ std::filesystem::path hostPath(pid_t pid) {
     return ipc::runtimeDirectory() / (std::string(kPrefix) + std::to_string(pid) + ".sock");
 }
 
-// Desktop waits let window messages run but leave Escape to the DDE waits.
+// Desktop waits let window messages run; Escape pressed meanwhile is dropped, as it would go
+// to the window that takes the keys.
 class NoEscapePump final : public ipc::EventPump {
 public:
     explicit NoEscapePump(ipc::EventPump& inner) : inner_(inner) {}
     void pumpEvents() override { inner_.pumpEvents(); }
-    bool takeEscape() override { return false; }
+    bool takeEscape() override {
+        (void)inner_.takeEscape();
+        return false;
+    }
 
 private:
     ipc::EventPump& inner_;

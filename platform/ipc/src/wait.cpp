@@ -9,6 +9,7 @@
 namespace dw::ipc {
 
 void ApplicationPump::pumpEvents() {
+    const EscapeLatch::Waiting waiting(escape_);
     app_.doEvents();
 }
 

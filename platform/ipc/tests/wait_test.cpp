@@ -32,6 +32,7 @@ TEST(Wait, WindowMessagesRunAndEscapeEndsTheWait) {
     int ticks = 0;
     f.tmr.setInterval(5);
     f.tmr.onTimer = [&] {
+        EXPECT_TRUE(escape.waiting());
         if (++ticks == 3) {
             escape.press();
         }
@@ -44,6 +45,7 @@ TEST(Wait, WindowMessagesRunAndEscapeEndsTheWait) {
     });
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(escape.take()); // the wait took the press
+    EXPECT_FALSE(escape.waiting());
 }
 
 TEST(Wait, TimesOutWithTheGivenNumberAndStopsWhenDone) {

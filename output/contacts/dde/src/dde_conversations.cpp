@@ -115,12 +115,13 @@ bool DdeConversations::Bdde_ConnectAct3() {
 void watchEscapeKey(forms::Form& form, ipc::EscapeLatch& latch) {
     form.setKeyPreview(true);
     form.onKeyDown = [own = std::move(form.onKeyDown), &latch](int& keyCode, int shift) {
-        const int pressed = keyCode;
+        if (keyCode == forms::vbKeyEscape && latch.waiting()) {
+            latch.press();
+            keyCode = 0;
+            return;
+        }
         if (own) {
             own(keyCode, shift);
-        }
-        if (pressed == forms::vbKeyEscape) {
-            latch.press();
         }
     };
 }

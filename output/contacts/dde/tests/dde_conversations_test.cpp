@@ -246,11 +246,12 @@ protected:
         DdeConversationsTest::SetUp();
         h.app.registerForm<StatusPage>();
         auto& page = h.app.form<StatusPage>();
-        watchEscapeKey(page, escape_);
-        page.onKeyDown = [this, own = std::move(page.onKeyDown)](int& key, int shift) {
-            ++pageKeys_;
-            own(key, shift);
+        page.onKeyDown = [this](int& key, int) {
+            if (key == forms::vbKeyEscape) {
+                ++pageEscapes_; // the page's own Escape: the exit question in the writer
+            }
         };
+        watchEscapeKey(page, escape_);
         page.show();
         page.tmr.setInterval(30);
         page.tmr.onTimer = [this, &page] {
@@ -259,7 +260,7 @@ protected:
         };
     }
     void pressEscapeDuringTheNextWait() { h.app.form<StatusPage>().tmr.setEnabled(true); }
-    int pageKeys_ = 0;
+    int pageEscapes_ = 0;
 };
 
 TEST_F(EscapeTest, AnsweringNoDropsTheCommandAndTheWriterGoesOn) {
@@ -277,7 +278,12 @@ TEST_F(EscapeTest, AnsweringNoDropsTheCommandAndTheWriterGoesOn) {
     EXPECT_EQ(box.prompt, DdeConversations::kStopQuestion);
     EXPECT_EQ(box.buttons, forms::vbYesNo + forms::vbQuestion);
     EXPECT_EQ(box.title, "Dayweave 1998");
-    EXPECT_EQ(pageKeys_, 1); // the page saw the key too
+    EXPECT_EQ(pageEscapes_, 0); // the key belonged to the wait
+
+    // Between commands Escape is the page's own again.
+    h.ui.key("frmAct2Status.txtDDE", forms::vbKeyEscape);
+    EXPECT_EQ(pageEscapes_, 1);
+    EXPECT_FALSE(escape_.take());
     EXPECT_EQ(h.backend.programEnds(), 0);
     EXPECT_EQ(act2.log(),
               (std::vector<std::string>{"open DATABASE", "execute Lookup Company Velmora",

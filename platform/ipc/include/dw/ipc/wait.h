@@ -22,8 +22,9 @@ public:
     virtual bool takeEscape() = 0;
 };
 
-/// Remembers that Escape was pressed until a wait takes it. The window system (or a test)
-/// presses it when the user presses Escape in any window of the program.
+/// Remembers that Escape was pressed until a wait takes it. Whoever sees the user's keys
+/// presses it while waiting() is true; a key pressed then belongs to the wait, not to the
+/// window it was pressed in.
 class EscapeLatch {
 public:
     void press() { pressed_ = true; }
@@ -32,9 +33,24 @@ public:
         pressed_ = false;
         return was;
     }
+    /// True while a wait lets window messages run.
+    bool waiting() const { return waits_ > 0; }
+
+    /// Marks the time a wait lets window messages run.
+    class Waiting {
+    public:
+        explicit Waiting(EscapeLatch& latch) : latch_(latch) { ++latch_.waits_; }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+        ~Waiting() { --latch_.waits_; }
+
+    private:
+        EscapeLatch& latch_;
+    };
 
 private:
     bool pressed_ = false;
+    int waits_ = 0;
 };
 
 /// The program's pump: DoEvents of the forms runtime and the program's Escape latch.

@@ -70,9 +70,10 @@ private:
     dde::Link dayTimerLink_;
 };
 
-/// Makes Escape pressed on the form (any of its controls) press the latch, so that a DDE wait
-/// running under the form's handlers ends with 287. Turns on the form's KeyPreview and keeps
-/// the form's own KeyDown handler, which runs first.
+/// Escape pressed on the form (any of its controls) while a wait lets window messages run
+/// belongs to the wait: it presses the latch (the wait ends with 287) and the form's own KeyDown
+/// does not see it. At any other time the form's own handler runs as before. Turns on the
+/// form's KeyPreview; install it after the form's own KeyDown handler.
 void watchEscapeKey(forms::Form& form, ipc::EscapeLatch& latch);
 
 } // namespace dw::contacts
