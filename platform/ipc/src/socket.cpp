@@ -135,7 +135,9 @@ std::optional<Connection> Connection::connect(const std::filesystem::path& path)
     if (!makeAddress(path, addr)) {
         return std::nullopt;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking from the start: a local connect then never blocks the caller (a listener
+    // with a full backlog answers EAGAIN at once).
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return std::nullopt;
     }
