@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dw/dde/link.h"
+#include "dw/dde/protocol.h"
 #include "dw/dde/server.h"
 #include "dw/headless/headless.h"
 #include "dw/runtime/error.h"
@@ -256,6 +257,51 @@ TEST_F(DdeTest, AConversationWithAServerInAnotherProcess) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(errorOf([&] { link.linkExecute("again"); }), err::kDdeNotSupported);
+}
+
+// A hand-made server that answers a timed-out question late, right before the answer to the
+// next one: the link must take the answer that belongs to its question.
+TEST_F(DdeTest, ALateAnswerIsNotTakenForTheNextOne) {
+    ipc::Listener listener(servicePath("Late"));
+    std::thread server([&] {
+        std::optional<ipc::Connection> c;
+        while (!c) {
+            ipc::waitReadable({listener.fd()}, 10);
+            c = listener.accept();
+        }
+        std::vector<ipc::Message> got;
+        auto next = [&] {
+            while (got.empty()) {
+                c->waitReady(10);
+                if (!c->receive(got)) {
+                    return ipc::Message{};
+                }
+            }
+            ipc::Message m = got.front();
+            got.erase(got.begin());
+            return m;
+        };
+        const auto initiate = next();
+        c->send({kAck, initiate.seq, {}});
+        const auto first = next();  // left unanswered until the client has given up
+        const auto second = next(); // asked after the time-out
+        c->send({kAck, first.seq, {"stale"}});
+        c->send({kAck, second.seq, {"fresh"}});
+        (void)next(); // until the client closes
+    });
+    ipc::NullPump pump;
+    {
+        Link link(pump);
+        link.setLinkTimeoutMs(50);
+        link.setLinkTopic("Late|Data");
+        link.setLinkMode(LinkMode::Manual);
+        link.setLinkItem("a");
+        EXPECT_EQ(errorOf([&] { link.linkRequest(); }), err::kDdeTimeout);
+        link.setLinkTimeoutMs(2000);
+        link.linkRequest();
+        EXPECT_EQ(link.text(), "fresh");
+    }
+    server.join();
 }
 
 } // namespace

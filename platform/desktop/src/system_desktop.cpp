@@ -109,10 +109,20 @@ int64_t SystemDesktop::shell(const std::vector<std::string>& argv, WindowStyle s
     if (rc != 0) {
         raise(rc == ENOENT ? err::kFileNotFound : err::kPermissionDenied);
     }
+    started_.push_back(pid);
     return pid;
 }
 
+void SystemDesktop::reapEnded() {
+    std::erase_if(started_, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
 std::vector<WindowInfo> SystemDesktop::windows() {
+    reapEnded();
     std::vector<WindowInfo> out;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(ipc::runtimeDirectory(), ec)) {

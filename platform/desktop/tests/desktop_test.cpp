@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,9 +91,12 @@ TEST_F(SystemDesktopTest, StartsFindsBringsToFrontAndTypesIntoATakingPartProgram
         EXPECT_EQ(errorOf([&] { desktop.sendKeys("{NOSUCH}", true); }), err::kIllegalFunctionCall);
         desktop.sendKeys("%{F4}", true);
     });
-    int status = 0;
-    ASSERT_EQ(::waitpid(static_cast<pid_t>(task), &status, 0), task);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The program ends, and the desktop reaps it.
+    for (int i = 0; i < 300 && ::kill(static_cast<pid_t>(task), 0) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        (void)desktop.windows();
+    }
+    EXPECT_NE(::kill(static_cast<pid_t>(task), 0), 0);
     EXPECT_EQ(readFile(log), "style 2\nactivate 1\n1 %F\n1 O\n1 {BACKSPACE}\n1 {BACKSPACE}\n"
                              "activate 2\n2 x\nactivate 1\n1 %{F4}\n");
     EXPECT_TRUE(desktop.windows().empty());

@@ -37,7 +37,9 @@ public:
 
 private:
     void activate(const WindowInfo& w);
+    void reapEnded();
     ipc::EventPump& pump_;
+    std::vector<pid_t> started_;
     std::optional<WindowInfo> front_;
     int answerTimeoutMs_ = 5000;
 };
