@@ -88,52 +88,6 @@ const std::vector<DatesRow> kRows{
 };
 constexpr const char* kNullSid = "UPDATE DWDates SET SID = NULL WHERE ID = 24;";
 
-// A recording Outlook: an application with a namespace, the default calendar, the inbox and
-// an explorer that becomes the active one once displayed.
-struct FakeOutlook {
-    explicit FakeOutlook(Log& log, bool running = false)
-        : app(std::make_shared<FakeObject>("app", log)),
-          mapi(std::make_shared<FakeObject>("mapi", log)),
-          calendar(std::make_shared<FakeObject>("calendar", log)),
-          inbox(std::make_shared<FakeObject>("inbox", log)),
-          explorer(std::make_shared<FakeObject>("explorer", log)),
-          items(std::make_shared<FakeObject>("items", log)) {
-        app->returns("GetNamespace", mapi).on("ActiveExplorer", [this](auto) { return active; });
-        mapi->returns("GetDefaultFolder", calendar);
-        calendar->returns("GetExplorer", explorer)
-            .returns("DefaultItemType", int32_t{1})
-            .returns("Items", items);
-        inbox->returns("DefaultItemType", int32_t{0});
-        explorer->on("Display", [this](auto) {
-            active = explorer;
-            return Variant();
-        });
-        explorer->on("CurrentFolder", [this](auto) { return Variant(inView); });
-        items->on("Add", [this, &log](auto) {
-            auto item = std::make_shared<FakeObject>("item" + std::to_string(++added), log);
-            item->on("Save", [this](auto) {
-                if (saveError != 0 && added == 2) {
-                    raise(saveError);
-                }
-                return Variant();
-            });
-            return Variant(item);
-        });
-        if (running) {
-            active = explorer;
-        }
-    }
-    void registerWith(automation::ClassRegistry& classes) {
-        classes.registerClass(kOutlookProgId, [this] { return DispatchPtr(app); });
-    }
-
-    std::shared_ptr<FakeObject> app, mapi, calendar, inbox, explorer, items;
-    Variant active = DispatchPtr();
-    DispatchPtr inView = calendar;
-    int added = 0;
-    int32_t saveError = 0;
-};
-
 class OutlookWriter : public ::testing::Test {
 protected:
     OutlookWriter() {
