@@ -253,10 +253,15 @@ inline constexpr int16_t kHigh = 5000;
 
 class World {
 public:
-    /// `extraSql` runs after the rows are inserted (a NULL column, say).
+    /// `extraSql` runs after the rows are inserted (a NULL column, say). The transfer uses
+    /// `realLink` when given, else the recording link, and copies from `transferFolder`'s
+    /// "PCFiles" (the test's program folder when empty).
     explicit World(std::span<const database::testing::DatesRow> rows, int platform,
-                   const std::string& extraSql = {})
-        : platformId(platform) {
+                   const std::string& extraSql = {}, HpcLink* realLink = nullptr,
+                   const std::filesystem::path& transferFolder = {})
+        : platformId(platform), linkInUse(realLink != nullptr ? *realLink : link),
+          handheld(h.app, errors, nav, transferFolder.empty() ? program.path() : transferFolder,
+                   linkInUse) {
         database::testing::createDatabase(program.path() / "DWDates.db",
                                           std::string(database::testing::kDwDatesSchema) +
                                               database::testing::insertRows(rows) + extraSql);
@@ -334,7 +339,8 @@ public:
         return std::nullopt;
     }};
     FakeHpcLink link{log};
-    HandheldTransfer handheld{h.app, errors, nav, program.path(), link};
+    HpcLink& linkInUse;
+    HandheldTransfer handheld;
     std::function<forms::Form&()> waitingWindow;
 
     OfficeOutput output{
