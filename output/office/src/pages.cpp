@@ -37,7 +37,8 @@ void bindButtons(shell::WizardPage& page, shell::Navigation& navigation, ShowFor
 
 FrmOutlook::FrmOutlook(forms::Application& app, OfficeOutput& output, shell::Navigation& navigation,
                        ShowFormHelp help)
-    : shell::WizardPage(app, kName, "Outlook"), fraOutlook(add<forms::Frame>("fraOutlook")),
+    : shell::WizardPage(app, kName, "Outlook", kOutlookHelpContext),
+      fraOutlook(add<forms::Frame>("fraOutlook")),
       lblOutlookExplained(add<forms::Label>("lblOutlookExplained", &fraOutlook)) {
     placePageFrame(fraOutlook, "Outlook");
     lblOutlookExplained.move(600, 720, 6135, 2895);
@@ -88,7 +89,8 @@ FrmOutlookGuide::FrmOutlookGuide(forms::Application& app, OfficeOutput& output,
 FrmSchedulePlus::FrmSchedulePlus(forms::Application& app, OfficeOutput& output,
                                  shell::Navigation& navigation, ShowFormHelp help,
                                  std::function<void(const std::string&)> setFinishedText)
-    : shell::WizardPage(app, kName, "Schedule+"), fraSchedule(add<forms::Frame>("fraSchedule")),
+    : shell::WizardPage(app, kName, "Schedule+", kSchedulePlusHelpContext),
+      fraSchedule(add<forms::Frame>("fraSchedule")),
       lblSchedulePlus(add<forms::Label>("lblSchedulePlus", &fraSchedule)), output_(output),
       navigation_(navigation), setFinishedText_(std::move(setFinishedText)) {
     placePageFrame(fraSchedule, "Schedule+");
@@ -118,7 +120,8 @@ void FrmSchedulePlus::confirm() {
 
 FrmWinCEPlatform::FrmWinCEPlatform(forms::Application& app, OfficeOutput& output,
                                    shell::Navigation& navigation, ShowFormHelp help)
-    : shell::WizardPage(app, kName, "HPC"), fraWinCE(add<forms::Frame>("fraWinCE")),
+    : shell::WizardPage(app, kName, "HPC", kWinCEHelpContext),
+      fraWinCE(add<forms::Frame>("fraWinCE")),
       lblWinCEExplained(add<forms::Label>("lblWinCEExplained", &fraWinCE)),
       fraPlatform(add<forms::Frame>("fraPlatform", &fraWinCE)),
       optOutlook(add<forms::OptionButton>("optOutlook", &fraPlatform)),

@@ -58,6 +58,7 @@ protected:
 TEST_F(Handheld, PageDefaultsAndButtons) {
     auto& p = w.showPage<FrmWinCEPlatform>();
     EXPECT_EQ(p.caption(), "HPC");
+    EXPECT_EQ(p.helpContextId(), 51);
     EXPECT_EQ(p.lblWinCEExplained.caption(), kWinCEPageText);
     EXPECT_TRUE(p.optOutlook.value());
     EXPECT_FALSE(p.optSchedule.value());

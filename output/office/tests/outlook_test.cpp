@@ -109,6 +109,7 @@ TEST_F(OutlookWriter, PageTextAndButtons) {
     auto& page = w.showPage<FrmOutlook>();
     EXPECT_EQ(page.lblOutlookExplained.caption(), kOutlookPageText);
     EXPECT_EQ(page.caption(), "Outlook");
+    EXPECT_EQ(page.helpContextId(), 42);
     EXPECT_EQ(page.fraOutlook.caption(), "Outlook");
     w.h.ui.click("frmOutlook.cmdBack");
     w.h.ui.click("frmOutlook.cmdHelp");

@@ -98,6 +98,7 @@ TEST_F(ScheduleWriter, ConfirmedWritesEveryRecordAsADayEvent) {
     auto& page = w.h.app.form<FrmSchedulePlus>();
     EXPECT_EQ(page.lblSchedulePlus.caption(), kSchedulePlusPageText);
     EXPECT_EQ(page.fraSchedule.caption(), "Schedule+");
+    EXPECT_EQ(page.helpContextId(), 39);
     w.h.ui.expectMsgBox(kSchedulePlusConfirmation, forms::vbOK);
     w.h.ui.click("frmSchedulePlus.cmdNext");
     EXPECT_EQ(w.h.backend.shownMsgBoxes().front().buttons,

@@ -17,6 +17,11 @@ class OfficeOutput;
 /// Bhp_ShowFormHelp: opens the current page's help topic.
 using ShowFormHelp = std::function<void()>;
 
+/// The pages' help topics, opened by F1 and by Bhp_ShowFormHelp.
+inline constexpr int kOutlookHelpContext = 42;
+inline constexpr int kSchedulePlusHelpContext = 39;
+inline constexpr int kWinCEHelpContext = 51;
+
 inline constexpr const char* kWinCEPageText =
     "Your selection of dates and events will now be copied to Outlook / Schedule+. "
     "They will be transferred to your handheld PC when you next synchronize "
