@@ -188,6 +188,8 @@ TEST_F(OutlookWriter, StartsOutlookOnTheDefaultCalendarThenWritesTheCalendarInVi
     }
     EXPECT_EQ(w.tables.writtenIds.at(30), 0);
     EXPECT_EQ(w.finishedText, kOutlookFinished);
+    ASSERT_NE(w.h.app.focusedControl(), nullptr);
+    EXPECT_EQ(&w.h.app.focusedControl()->form(), &w.h.app.form(FakeFinished::kName));
     EXPECT_FALSE(guide.visible());
     EXPECT_EQ(w.mainWindow().windowState(), forms::vbMaximized);
 }

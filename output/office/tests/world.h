@@ -48,6 +48,9 @@ public:
     void Bmm_FormReverse() override { log_.push_back("nav reverse"); }
     void Bmm_ChangeForms(int target) override {
         log_.push_back("nav change " + std::to_string(target));
+        if (onChange) {
+            onChange(target);
+        }
     }
     void Bmm_CancelProgram() override {
         log_.push_back("nav cancel");
@@ -58,6 +61,8 @@ public:
     void Bmm_FailedInstallation() override { log_.push_back("nav failed"); }
     int currentPage() const override { return page; }
     std::function<void()> onCancel;
+    /// Runs on a page change (shows the page, as the real navigation does).
+    std::function<void(int target)> onChange;
     int page = shell::page::kOutlook;
 
 private:
@@ -280,6 +285,9 @@ public:
         h.app.dispatch([&] { h.app.form(FakeMain::kName).show(); });
         waitingWindow = [this]() -> forms::Form& {
             return h.app.form(FakeWaiting::kName);
+        };
+        nav.onChange = [this](int target) {
+            h.app.form(std::string(shell::kPages.at(static_cast<std::size_t>(target)).form)).show();
         };
     }
     ~World() { h.backend.verify(); }
