@@ -107,7 +107,6 @@ public:
                         return Variant(schedule_);
                     },
                     {});
-        addProperty(3, "LoggedOn", [this] { return Variant(schedule_ != nullptr); }, {});
     }
 
 private:

@@ -23,6 +23,9 @@
 //                5 Start (date), 6 ReminderSet (bool; true for a new item)
 //                7 Save()                            appends the item to the folder's file
 //
+// Name, Folders and setting CurrentFolder are the user's side of Outlook (opening another
+// calendar, switching folders), which tests drive; the writer uses the rest.
+//
 // Creating the application while one of its objects is still referenced attaches to that
 // running session (the same explorers and folders); otherwise a new session starts with no
 // window open.

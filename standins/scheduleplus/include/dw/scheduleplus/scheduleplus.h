@@ -7,7 +7,6 @@
 //
 // application   1 Logon()                    logs on with the default profile
 //               2 ScheduleSelected -> schedule   the user's own schedule; 440 before Logon
-//               3 LoggedOn (bool)
 // schedule      1 Activate()
 //               2 events -> table            the schedule's day events
 // table         1 New() -> event             a new, empty day event
