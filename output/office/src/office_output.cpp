@@ -1,0 +1,305 @@
+#include "dw/office/office_output.h"
+
+#include <algorithm>
+
+#include "dw/automation/registry.h"
+#include "dw/data/dates_database.h"
+#include "dw/database/database.h"
+#include "dw/forms/application.h"
+#include "dw/office/handheld.h"
+#include "dw/office/pages.h"
+#include "dw/selection/tables.h"
+#include "dw/shell/errors.h"
+#include "dw/shell/navigation.h"
+#include "dw/shell/tables.h"
+
+namespace dw::office {
+
+using automation::DispatchPtr;
+using automation::Variant;
+
+namespace {
+
+constexpr int16_t kPublicHolidays = 6;
+
+bool isNothing(const Variant& v) {
+    return v.isEmpty() || v == Variant(DispatchPtr());
+}
+
+DispatchPtr object(const Variant& v) {
+    return v.toObject();
+}
+
+// The focus to a form, as its SetFocus gives it: to the control that had it last, else to
+// the first control in tab order that can take it.
+void focusForm(forms::Form& form) {
+    forms::Control* target = form.activeControl();
+    if (target == nullptr || !target->effectivelyVisible() || !target->effectivelyEnabled()) {
+        target = nullptr;
+        for (const auto& c : form.controls()) {
+            if (c->focusable() && c->tabStop() && c->effectivelyVisible() &&
+                c->effectivelyEnabled() &&
+                (target == nullptr || c->tabIndex() < target->tabIndex())) {
+                target = c.get();
+            }
+        }
+    }
+    if (target != nullptr) {
+        target->setFocus();
+    }
+}
+
+// The public-holiday countries text of the current row, or empty for other records and for
+// the record that has none.
+std::string countriesOf(data::DatesDatabase& dates, const database::Snapshot& row, int32_t id,
+                        bool publicHoliday) {
+    if (!publicHoliday || id == kNoCountriesId) {
+        return {};
+    }
+    return dates.Bsql_GetRelevantCountries(
+        row.field("HighRele").asInt(), row.field("LowRele").asInt(), row.field("HighPar").asInt(),
+        row.field("LowPar").asInt());
+}
+
+} // namespace
+
+std::string finishedText(int platformId, bool usefulInfo) {
+    switch (platformId) {
+    case shell::platform::kOutlook:
+        return kOutlookFinished;
+    case shell::platform::kSchedulePlus:
+        return kSchedulePlusFinished;
+    case shell::platform::kWinCE:
+        return usefulInfo ? std::string(kHandheldFinished) + "\r\r" + kUsefulInfoInstalled
+                          : std::string(kHandheldFinished);
+    default:
+        return {};
+    }
+}
+
+std::string outlookCategory(const database::Snapshot& row) {
+    const database::Field& sid = row.field("SID");
+    switch (sid.isNull() ? -1 : sid.asInt()) {
+    case 0:
+        return "Culture";
+    case 1:
+        return "Sport";
+    case 2:
+        return "Trade Shows";
+    default:
+        return "Public Holidays";
+    }
+}
+
+std::string outlookBody(const std::string& memo, bool publicHoliday, int32_t id,
+                        const std::string& countries) {
+    std::string body = memo;
+    if (publicHoliday && id != kNoCountriesId) {
+        if (!body.empty()) {
+            body += ": ";
+        }
+        body += countries;
+    }
+    return body;
+}
+
+std::string scheduleText(const std::string& title, const std::string& memo, bool publicHoliday,
+                         int32_t id, const std::string& countries) {
+    std::string text = title;
+    if (!memo.empty()) {
+        text += "    " + memo;
+    }
+    if (publicHoliday && id != kNoCountriesId) {
+        text += "    " + countries;
+    }
+    return text;
+}
+
+OfficeOutput::OfficeOutput(forms::Application& app, shell::ErrorReport& errors,
+                           data::DatesDatabase& dates, selection::WrittenIdTable& writtenIds,
+                           automation::ClassRegistry& classes, shell::Navigation& navigation,
+                           ChosenPlatform chosenPlatform, SaveWrittenIds saveWrittenIds,
+                           SetFinishedText setFinishedText, WindowPlacement placement,
+                           WaitingWindow waitingWindow, HandheldTransfer& handheld)
+    : app_(app), errors_(errors), dates_(dates), writtenIds_(writtenIds), classes_(classes),
+      navigation_(navigation), chosenPlatform_(std::move(chosenPlatform)),
+      saveWrittenIds_(std::move(saveWrittenIds)), setFinishedText_(std::move(setFinishedText)),
+      placement_(std::move(placement)), waitingWindow_(std::move(waitingWindow)),
+      handheld_(handheld) {}
+
+void OfficeOutput::Bout_OutlookWriter() {
+    errors_.guard("Bout_OutlookWriter", [&] {
+        outlook_ = classes_.create(kOutlookProgId);
+        mapi_ = object(outlook_->call("GetNamespace", {"MAPI"}));
+        calendar_ = object(mapi_->call("GetDefaultFolder", {kCalendarFolder}));
+        const Variant active = outlook_->call("ActiveExplorer");
+        explorer_ = isNothing(active) ? object(calendar_->call("GetExplorer")) : object(active);
+
+        auto& guide = app_.form<FrmOutlookGuide>();
+        guide.show();
+        placement_.urAlign(guide);
+        placement_.stayOnTop(guide);
+        guide.lblCount.setCaption(kOpenCalendarText);
+        Bout_ShowOutlook();
+        if (forms::Form* main = app_.mainWindow()) {
+            main->setWindowState(forms::vbMinimized);
+        }
+    });
+}
+
+void OfficeOutput::Bout_ShowOutlook() {
+    errors_.guard("Bout_ShowOutlook", [&] {
+        const Variant active = outlook_->call("ActiveExplorer");
+        if (isNothing(active)) {
+            explorer_->call("Display");
+        } else {
+            object(active)->call("Display");
+        }
+    });
+}
+
+void OfficeOutput::Bout_CheckOutlook() {
+    errors_.guard("Bout_CheckOutlook", [&] {
+        // With Outlook's window closed meanwhile there is no folder in view: the same answer
+        // as for a folder that is no calendar, and Outlook comes up again.
+        const Variant active = outlook_->call("ActiveExplorer");
+        const bool calendarInView =
+            !isNothing(active) &&
+            object(object(active)->get("CurrentFolder"))->get("DefaultItemType").toI4() ==
+                kAppointmentItems;
+        if (!calendarInView) {
+            app_.msgBox(kNotACalendarMessage, forms::vbOKOnly + forms::vbExclamation,
+                        "Dayweave 1998");
+            Bout_ShowOutlook();
+            return;
+        }
+        guideWaiting(kWritingToOutlookText);
+        writeOutlookRecords();
+        saveWrittenIds_();
+        Bout_SelectionDone();
+    });
+}
+
+void OfficeOutput::writeOutlookRecords() {
+    dates_.Bsql_SetSnapshot();
+    database::Snapshot& rows = dates_.recordSet();
+    // An empty record set writes nothing (there is no first record to move to).
+    if (rows.size() == 0) {
+        return;
+    }
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (!dates_.passesRecordTest(rows)) {
+            continue;
+        }
+        const int32_t id = rows.field("ID").asInt();
+        writtenIds_.at(id) = -1;
+        const bool holiday = rows.field("Country").asInt16() == kPublicHolidays;
+        const std::string body = outlookBody(rows.field("EventMemo").asTextOrEmpty(), holiday, id,
+                                             countriesOf(dates_, rows, id, holiday));
+        const std::string category = outlookCategory(rows);
+        DispatchPtr folder = object(object(outlook_->call("ActiveExplorer"))->get("CurrentFolder"));
+        DispatchPtr item = object(object(folder->get("Items"))->call("Add"));
+        item->put("Subject", rows.field("EventTitle").asTextOrEmpty());
+        item->put("Body", body);
+        item->put("Categories", category);
+        item->put("AllDayEvent", true);
+        item->put("Start", Variant::date(rows.field("EventDate").asDate()));
+        item->put("ReminderSet", false);
+        item->call("Save");
+    }
+}
+
+void OfficeOutput::Bout_ScheduleWriter() {
+    errors_.guard("Bout_ScheduleWriter", [&] {
+        dates_.Bsql_SetSnapshot();
+        schedulePlus_ = classes_.create(kSchedulePlusProgId);
+        auto& guide = app_.form<FrmOutlookGuide>();
+        guide.lblCount.setCaption(kWritingToSchedulePlusText);
+        guide.setMousePointer(forms::vbHourglass);
+        guide.cmdContinue.setVisible(false);
+        guide.cmdCancel.setVisible(false);
+        guide.show();
+        placement_.stayOnTop(guide);
+        placement_.centerForm(guide);
+        app_.doEvents();
+        schedulePlus_->call("Logon");
+        object(schedulePlus_->get("ScheduleSelected"))->call("Activate");
+        writeScheduleRecords();
+        saveWrittenIds_();
+        Bout_SelectionDone();
+    });
+}
+
+void OfficeOutput::writeScheduleRecords() {
+    database::Snapshot& rows = dates_.recordSet();
+    if (rows.size() == 0) {
+        return;
+    }
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (!dates_.passesRecordTest(rows)) {
+            continue;
+        }
+        const int32_t id = rows.field("ID").asInt();
+        writtenIds_.at(id) = -1;
+        const bool holiday = rows.field("Country").asInt16() == kPublicHolidays;
+        const std::string text = scheduleText(rows.field("EventTitle").asTextOrEmpty(),
+                                              rows.field("EventMemo").asTextOrEmpty(), holiday, id,
+                                              countriesOf(dates_, rows, id, holiday));
+        const Variant day = Variant::date(rows.field("EventDate").asDate());
+        DispatchPtr events = object(object(schedulePlus_->get("ScheduleSelected"))->get("events"));
+        DispatchPtr event = object(events->call("New"));
+        event->call("SetProperties", {"Text", text, "Start", day, "End", day});
+    }
+}
+
+void OfficeOutput::guideWaiting(const char* text) {
+    auto& guide = app_.form<FrmOutlookGuide>();
+    guide.lblCount.setCaption(text);
+    guide.setMousePointer(forms::vbHourglass);
+    guide.cmdContinue.setVisible(false);
+    guide.cmdCancel.setVisible(false);
+    placement_.centerForm(guide);
+    app_.doEvents();
+}
+
+bool OfficeOutput::usefulInfoChosen() const {
+    forms::Form* page = app_.loadedForm(FrmWinCEPlatform::kName);
+    return page != nullptr && static_cast<FrmWinCEPlatform*>(page)->chkUsefulInfo.value() == 1;
+}
+
+void OfficeOutput::Bout_SelectionDone() {
+    errors_.guard("Bout_SelectionDone", [&] {
+        if (forms::Form* guide = app_.loadedForm(FrmOutlookGuide::kName)) {
+            guide->hide();
+            guide->setMousePointer(forms::vbDefault);
+        }
+        const int platformId = chosenPlatform_();
+        const bool usefulInfo = platformId == shell::platform::kWinCE && usefulInfoChosen();
+        const std::string text = finishedText(platformId, usefulInfo);
+        if (usefulInfo) {
+            if (forms::Form* main = app_.mainWindow()) {
+                main->setWindowState(forms::vbMaximized);
+            }
+            forms::Form& waiting = waitingWindow_();
+            placement_.childCentre(waiting);
+            waiting.show();
+            focusForm(waiting);
+            app_.doEvents();
+            handheld_.Bwce_TransferToHPC();
+            waiting.hide();
+        }
+        if (forms::Form* main = app_.mainWindow()) {
+            main->setWindowState(forms::vbMaximized);
+        }
+        setFinishedText_(text);
+        navigation_.Bmm_ChangeForms(shell::page::kFinished);
+        if (platformId != shell::platform::kWinCE) {
+            if (forms::Form* finished =
+                    app_.loadedForm(std::string(shell::kPages[shell::page::kFinished].form))) {
+                focusForm(*finished);
+            }
+        }
+    });
+}
+
+} // namespace dw::office

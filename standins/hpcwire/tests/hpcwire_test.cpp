@@ -1,0 +1,94 @@
+// libhpcwire.so loaded by name from the program folder, as the wizard loads it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dw/database/fixture.h"
+#include "dw/dynlib/dynlib.h"
+#include "dw/hpcwire/hpcwire.h"
+
+namespace dw::hpcwire {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HpcWire : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(desktop.path() / "Info98" / "sub");
+        std::ofstream(desktop.path() / "Info98" / "a.htm") << "a";
+        std::ofstream(desktop.path() / "Info98" / "sub" / "b.htm") << "b";
+        std::ofstream(desktop.path() / "Info.htm") << "start";
+        ::setenv(kDeviceVariable, device.path().c_str(), 1);
+        ::unsetenv(kFreeBytesVariable);
+    }
+    void TearDown() override {
+        ::unsetenv(kDeviceVariable);
+        ::unsetenv(kFreeBytesVariable);
+    }
+    std::string src(const char* name) const { return (desktop.path() / name).string(); }
+
+    database::testing::TempFolder desktop, device;
+    DynamicLibrary library{kLibraryName, {DW_PROGRAM_DIR}};
+    EstablishConnectionFn* connect = library.function<EstablishConnectionFn>("EstablishConnection");
+    GetFreeDiskSpaceFn* freeSpace = library.function<GetFreeDiskSpaceFn>("GetFreeDiskSpace");
+    CopyDirectoryFn* copyDir = library.function<CopyDirectoryFn>("CopyDirectoryFromDesktopToCE");
+    CopyFileFn* copyFile = library.function<CopyFileFn>("CopyFileFromDesktopToCE");
+    CreateShortcutFn* shortcut = library.function<CreateShortcutFn>("CreateShortcut");
+};
+
+TEST_F(HpcWire, CopiesTheSectionAndMakesTheShortcut) {
+    EXPECT_EQ(connect(), 0);
+    EXPECT_GT(freeSpace(), 0);
+    ::setenv(kFreeBytesVariable, "500", 1);
+    EXPECT_EQ(freeSpace(), 500);
+    ::setenv(kFreeBytesVariable, "99999999999", 1);
+    EXPECT_EQ(freeSpace(), 2147483647);
+
+    EXPECT_EQ(copyDir(src("Info98").c_str(), "\\Program Files\\Useful\\Info98"), 1);
+    EXPECT_EQ(copyFile(src("Info.htm").c_str(), "\\Program Files\\Useful\\Info.htm"), 0);
+    // Again: files are replaced, not refused.
+    EXPECT_EQ(copyDir(src("Info98").c_str(), "\\Program Files\\Useful\\Info98"), 1);
+    EXPECT_EQ(copyFile(src("Info.htm").c_str(), "\\Program Files\\Useful\\Info.htm"), 0);
+    const std::string target = "\"\\Program Files\\Useful\\Info.htm\"";
+    EXPECT_EQ(shortcut("Useful Information", target.c_str()), 1);
+
+    const fs::path useful = device.path() / "Program Files" / "Useful";
+    EXPECT_EQ(slurp(useful / "Info98" / "a.htm"), "a");
+    EXPECT_EQ(slurp(useful / "Info98" / "sub" / "b.htm"), "b");
+    EXPECT_EQ(slurp(useful / "Info.htm"), "start");
+    EXPECT_EQ(slurp(device.path() / "Windows" / "Desktop" / "Useful Information.lnk"),
+              std::to_string(target.size()) + "#" + target);
+}
+
+TEST_F(HpcWire, Failures) {
+    EXPECT_EQ(copyDir(src("None").c_str(), "\\x"), 0);
+    EXPECT_EQ(copyFile(src("none.htm").c_str(), "\\x.htm"), -1);
+    // Paths that would leave the handheld.
+    EXPECT_EQ(copyFile(src("Info.htm").c_str(), "\\..\\escape.htm"), -1);
+    EXPECT_EQ(copyDir(src("Info98").c_str(), "C:\\Info98"), 0);
+    EXPECT_EQ(shortcut("..\\x", "\"\\x\""), 0);
+    EXPECT_EQ(shortcut("x", ""), 0);
+    EXPECT_FALSE(fs::exists(device.path().parent_path() / "escape.htm"));
+
+    // No handheld: the link is down and nothing is copied.
+    ::setenv(kDeviceVariable, (device.path() / "absent").c_str(), 1);
+    EXPECT_NE(connect(), 0);
+    EXPECT_EQ(freeSpace(), 0);
+    EXPECT_EQ(copyFile(src("Info.htm").c_str(), "\\Info.htm"), -1);
+    ::unsetenv(kDeviceVariable);
+    EXPECT_NE(connect(), 0);
+}
+
+} // namespace
+} // namespace dw::hpcwire
