@@ -4,8 +4,10 @@
 #include <string>
 
 #include "dw/maximizer/pages.h"
+#include "dw/office/pages.h"
 #include "dw/organizer/organiser_page.h"
 #include "dw/psion/pages.h"
+#include "dw/psion/useful_information.h"
 #include "dw/registry/registry.h"
 #include "dw/rtf/save_rtf_output_page.h"
 #include "dw/saved/pages.h"
@@ -86,6 +88,20 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
           organizer::OrganiserLibraries::inFolder(state_.paths.programFolder), database_,
           tables_.writtenIds, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           [this](const std::string& text) { setFinishedText(text); }, wizard_),
+      hpcWire_({state_.paths.programFolder.string()}),
+      handheld_(app_, errors_, wizard_, state_.paths.programFolder, hpcWire_),
+      office_(
+          app_, errors_, database_, tables_.writtenIds, classes_, wizard_,
+          [this] { return state_.chosenPlatformId; },
+          [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
+          [this](const std::string& text) { setFinishedText(text); },
+          {[this](forms::Form& f) { placement_.Bpo_URAlign(f); },
+           [this](forms::Form& f) { placement_.Bpo_StayOnTop(f); },
+           [this](forms::Form& f) { placement_.Err_Bpo_CenterForm(f); },
+           [this](forms::Form& f) {
+               placement_.Bpo_ChildCentre(f);
+           }},
+          [this]() -> forms::Form& { return app_.form(psion::FrmPsionWaiting::kName); }, handheld_),
       startup_(app_, clock_, errors_, settings_, placement_, state_, instance_, hooks_) {
     registerForms();
     setHooks();
@@ -190,6 +206,10 @@ void Program::registerForms() {
     wizard_.targetSteps().getOrganiserFiles = [this] {
         organiser_.Borg_GetOrganiserFiles();
     };
+    // Pages 10, 11 and 13: Outlook, Schedule+ and the handheld PC, and the Outlook guide.
+    office::registerOfficePages(
+        app_, office_, wizard_, [this] { help_.Bhp_ShowFormHelp(); },
+        [this](const std::string& text) { setFinishedText(text); });
     // Page 9, Finished.
     app_.registerForm(shell::FrmFinished::kName, [this](forms::Application& a) {
         return std::make_unique<shell::FrmFinished>(a, state_, errors_, help_);

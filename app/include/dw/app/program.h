@@ -12,6 +12,8 @@
 #include "dw/help/service.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/program_starter.h"
+#include "dw/office/handheld.h"
+#include "dw/office/office_output.h"
 #include "dw/organizer/organiser.h"
 #include "dw/psion/launcher.h"
 #include "dw/psion/psion_output.h"
@@ -86,6 +88,7 @@ public:
     maximizer::MaximizerWriter& maximizer() { return maximizer_; }
     psion::PsionOutput& psion() { return psion_; }
     organizer::Organiser& organiser() { return organiser_; }
+    office::OfficeOutput& office() { return office_; }
     /// The steps of Main that other modules provide; set by the constructor, replaceable
     /// before start().
     shell::StartupHooks& hooks() { return hooks_; }
@@ -129,6 +132,9 @@ private:
     psion::SpawnStarter psionStarter_;
     psion::PsionOutput psion_;
     organizer::Organiser organiser_;
+    office::HpcWire hpcWire_;
+    office::HandheldTransfer handheld_;
+    office::OfficeOutput office_;
     shell::StartupHooks hooks_;
     shell::Startup startup_;
 };
