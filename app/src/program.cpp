@@ -50,6 +50,11 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
           app_, errors_, env_.locale, database_, tables_.writtenIds,
           [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           [this](const std::string& text) { setFinishedText(text); }),
+      // Automation servers: the registry file first, then by their file names in the
+      // program folder, where the build puts the stand-ins.
+      classes_(automation::ClassRegistry::firstOf(
+          {automation::ClassRegistry::registryResolver(env_.registryFile),
+           automation::ClassRegistry::serverInFolders({state_.paths.programFolder.string()})})),
       maximizer_(
           app_, errors_, env_.locale, database_, tables_.writtenIds, settings_, classes_,
           programStarter_, wizard_, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },

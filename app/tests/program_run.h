@@ -89,7 +89,7 @@ inline IniChanges onlyPlatforms(std::initializer_list<int> ids) {
     return c;
 }
 
-/// The target pages that no module builds yet; tests register stand-ins for them.
+/// The target pages that navigation tests replace by stand-ins.
 inline const std::vector<std::string>& missingPages() {
     static const std::vector<std::string> names = {
         "frmPsion",         "frmOutlook",         "frmSchedulePlus",   "frmPsion5",
@@ -128,7 +128,7 @@ struct ProgramRun {
                                       ProgramEnvironment{shell::Paths{programDir()}, runtimeFolder,
                                                          dir / "registry.reg", locale});
         Program* p = program.get();
-        for (const auto& name : missingPages()) {
+        for (const auto& name : standInPages) {
             h.app.registerForm(name, [p, name](forms::Application& a) {
                 return std::make_unique<TestPage>(a, name, p->navigation());
             });
@@ -155,6 +155,9 @@ struct ProgramRun {
     }
 
     TempFolder dir;
+    /// Target pages replaced by stand-ins that only move on; a test of a real target clears
+    /// its page from the list.
+    std::vector<std::string> standInPages = missingPages();
     std::filesystem::path runtimeFolder;
     database::testing::FixtureDatabase database = data::testing::sampleDatesDatabase();
     headless::Harness h;
