@@ -380,15 +380,16 @@ Reply ActProgram::execute(const dde::Conversation&, const std::string& command) 
             const std::string rest(trimBlanks(std::string_view(text).substr(7)));
             const size_t blank = rest.find(' ');
             const std::string field = rest.substr(0, blank);
-            const std::string value =
-                blank == std::string::npos ? std::string() : std::string(trimBlanks(rest.substr(blank)));
+            const std::string value = blank == std::string::npos
+                                          ? std::string()
+                                          : std::string(trimBlanks(rest.substr(blank)));
             std::vector<int32_t> found;
             for (const Contact& c : db.contacts) {
-                const bool match = equalsNoCase(field, "Everyone") ||
-                                   (equalsNoCase(field, "My_Record") && c.myRecord) ||
-                                   (equalsNoCase(field, "Company") && equalsNoCase(c.company, value)) ||
-                                   (equalsNoCase(field, "Last_Name") &&
-                                    equalsNoCase(lastWord(c.name), value));
+                const bool match =
+                    equalsNoCase(field, "Everyone") ||
+                    (equalsNoCase(field, "My_Record") && c.myRecord) ||
+                    (equalsNoCase(field, "Company") && equalsNoCase(c.company, value)) ||
+                    (equalsNoCase(field, "Last_Name") && equalsNoCase(lastWord(c.name), value));
                 if (match) {
                     found.push_back(c.id);
                 }
@@ -418,8 +419,7 @@ Reply ActProgram::execute(const dde::Conversation&, const std::string& command) 
         }
         if (starts("New Activity ") || starts("New History ")) {
             const bool activity = starts("New Activity ");
-            const auto args =
-                splitArguments(std::string_view(text).substr(activity ? 13 : 12));
+            const auto args = splitArguments(std::string_view(text).substr(activity ? 13 : 12));
             if (db.contact(s.current) == nullptr) {
                 return Reply::refuse();
             }

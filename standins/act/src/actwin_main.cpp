@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
         const std::filesystem::path self = argc > 0 ? argv[0] : "ACT.EXE";
         const int version = dw::equalsNoCase(self.filename().string(), "ACTWIN2.EXE") ? 2 : 3;
         const char* home = std::getenv(dw::act_standin::kHomeVariable);
-        const std::filesystem::path folder =
-            home != nullptr && *home != '\0' ? std::filesystem::path(home)
-                                             : self.parent_path() / "act-home";
+        const std::filesystem::path folder = home != nullptr && *home != '\0'
+                                                 ? std::filesystem::path(home)
+                                                 : self.parent_path() / "act-home";
         return dw::act_standin::runActProgram(version, folder);
     } catch (const dw::RuntimeError& e) {
         std::fprintf(stderr, "actwin: %s\n", e.description().c_str());

@@ -17,8 +17,10 @@ TEST(ActStandinArguments, SplitsAtCommasOutsideQuotes) {
         const char* text;
         std::vector<std::string> args;
     } cases[] = {
-        {"2, \"New Year, Day\", \"01/01/2027\", , 0", {"2", "New Year, Day", "01/01/2027", "", "0"}},
-        {"01/01/2027, , \"Event: \rTitle memo\", 10", {"01/01/2027", "", "Event: \rTitle memo", "10"}},
+        {"2, \"New Year, Day\", \"01/01/2027\", , 0",
+         {"2", "New Year, Day", "01/01/2027", "", "0"}},
+        {"01/01/2027, , \"Event: \rTitle memo\", 10",
+         {"01/01/2027", "", "Event: \rTitle memo", "10"}},
         {"", {""}},
         {" a ,b", {"a", "b"}},
     };

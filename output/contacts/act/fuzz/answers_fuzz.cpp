@@ -1,9 +1,9 @@
 // The texts the ACT! writer takes from outside: the registered "open" command line, ACT!'s
 // answers for its database and error status, and texts that go into commands and keys.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <algorithm>
 
 #include "dw/act/act.h"
 #include "dw/desktop/keys.h"

@@ -450,7 +450,9 @@ void ActWriter::recordLoop(bool act3, std::ostream* notes) {
 }
 
 void ActWriter::waitForAct(bool act3) {
-    const auto answers = [&] { return act3 ? Bact_IsAct3Running() : Bact_IsRunning(); };
+    const auto answers = [&] {
+        return act3 ? Bact_IsAct3Running() : Bact_IsRunning();
+    };
     if (answers() && !Bact_IsActBusy()) {
         return;
     }
@@ -476,9 +478,8 @@ void ActWriter::waitForAct(bool act3) {
         try {
             const auto until =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(startWait_.pauseMs);
-            ipc::waitUntil(pump_, -1, err::kDdeTimeout, [&](int) {
-                return std::chrono::steady_clock::now() >= until;
-            });
+            ipc::waitUntil(pump_, -1, err::kDdeTimeout,
+                           [&](int) { return std::chrono::steady_clock::now() >= until; });
         } catch (const RuntimeError& e) {
             if (e.number() != err::kDdeUserEscape) {
                 throw;

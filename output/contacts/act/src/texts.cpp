@@ -29,8 +29,8 @@ const char* const kContactExistsQuestion =
 
 std::string notDetectedMessage(int version) {
     const std::string v = versionName(version);
-    return "Dayweave is unable to detect " + v + " on your system. \r\rIf you have just installed " +
-           v +
+    return "Dayweave is unable to detect " + v +
+           " on your system. \r\rIf you have just installed " + v +
            ", you will have to run it and set up a user name before running Dayweave.\r\rIf you "
            "have already set up a user name in Act!, start Act! manually before running "
            "Dayweave.";

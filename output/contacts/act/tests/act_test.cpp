@@ -192,11 +192,11 @@ TEST_F(Act2Run, WritesActivitiesThenImportsTheNotesAndFinishesOnTheTimer) {
     EXPECT_EQ(w.recordDialog().top(), 40);
 
     const std::string to = " to ACT! - Dates.dbf";
-    std::vector<std::string> expected{"keys % x" + to,       "URAlign frmDatabase",
-                                      "StayOnTop frmDatabase", "keys % x" + to,
-                                      "keys {ESC}" + to,     "keys {ESC}{ESC}" + to,
-                                      "StayOnTop frmRecord", "execute Lookup My_Record",
-                                      "change 16",           "keys % n" + to};
+    std::vector<std::string> expected{
+        "keys % x" + to,       "URAlign frmDatabase",      "StayOnTop frmDatabase",
+        "keys % x" + to,       "keys {ESC}" + to,          "keys {ESC}{ESC}" + to,
+        "StayOnTop frmRecord", "execute Lookup My_Record", "change 16",
+        "keys % n" + to};
     for (const auto& r : kWritten) {
         expected.push_back("execute " + newActivityCommand(r.date, r.title));
     }
@@ -258,11 +258,10 @@ TEST_F(Act2Run, AnotherDatabaseIsOpenedInActAndTestedOnTheNextNext) {
     w.h.ui.click("frmActInfo.cmdNext");
     const std::string to = " to ACT! - Dates.dbf";
     EXPECT_EQ(actions(w.log),
-              (std::vector<std::string>{"keys % x" + to, "URAlign frmDatabase",
-                                        "StayOnTop frmDatabase", "keys %FO" + to,
-                                        "StayOnTop frmRecord", "StayOnTop frmDatabase",
-                                        "keys % x" + to, "keys {ESC}" + to,
-                                        "keys {ESC}{ESC}" + to, "cancel"}));
+              (std::vector<std::string>{
+                  "keys % x" + to, "URAlign frmDatabase", "StayOnTop frmDatabase", "keys %FO" + to,
+                  "StayOnTop frmRecord", "StayOnTop frmDatabase", "keys % x" + to,
+                  "keys {ESC}" + to, "keys {ESC}{ESC}" + to, "cancel"}));
 }
 
 TEST_F(Act2Run, ContactChoicesAskFirst) {
@@ -294,12 +293,12 @@ TEST_F(Act2Run, ContactChoicesAskFirst) {
     w.h.ui.click("frmActInfo.cmdNext");
     const auto commands = w.log.only({"execute", "poke"});
     const std::vector<std::string> start(commands.begin(), commands.begin() + 10);
-    EXPECT_EQ(start, (std::vector<std::string>{
-                         "execute SetLevel 2", "execute Lookup Company Velmora",
-                         "execute Lookup Last_Name Event", "execute Lookup Everyone",
-                         "execute SetLevel 2", "execute Lookup Company Velmora",
-                         "execute Lookup Last_Name Event", "execute New_Contact Default",
-                         "poke Name=Velmora", "poke Contact=Event"}));
+    EXPECT_EQ(start,
+              (std::vector<std::string>{
+                  "execute SetLevel 2", "execute Lookup Company Velmora",
+                  "execute Lookup Last_Name Event", "execute Lookup Everyone", "execute SetLevel 2",
+                  "execute Lookup Company Velmora", "execute Lookup Last_Name Event",
+                  "execute New_Contact Default", "poke Name=Velmora", "poke Contact=Event"}));
     EXPECT_EQ(commands.size(), 10 + std::size(kWritten));
 }
 
@@ -380,9 +379,12 @@ TEST_F(Act3Run, WritesAnActivityAndAHistoryEntryPerRecordAndFinishesAtOnce) {
               std::string::npos);
 
     const std::string to = " to Act! 3 - Dates";
-    std::vector<std::string> expected{"URAlign frmDatabase",      "StayOnTop frmDatabase",
-                                      "StayOnTop frmRecord",      "execute Lookup My_Record",
-                                      "keys % n" + to,            "keys {ESC}{ESC}" + to,
+    std::vector<std::string> expected{"URAlign frmDatabase",
+                                      "StayOnTop frmDatabase",
+                                      "StayOnTop frmRecord",
+                                      "execute Lookup My_Record",
+                                      "keys % n" + to,
+                                      "keys {ESC}{ESC}" + to,
                                       "change 16"};
     for (const auto& r : kWritten) {
         expected.push_back("execute " + newActivityCommand(r.date, r.title));

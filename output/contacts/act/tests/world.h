@@ -377,22 +377,15 @@ public:
         desktop::Desktop* target = nullptr;
     } desktopSwitch;
     std::string finishedText;
-    ActWriter writer{ActCollaborators{
-        h.app,
-        errors,
-        locale,
-        folder,
-        dates,
-        tables.writtenIds,
-        registryReader,
-        dde,
-        (desktopSwitch.target = &desktop, desktopSwitch),
-        pump,
-        nav,
-        [](std::string_view p) { return std::string(p); },
-        [this](const std::string& text) { finishedText = text; },
-        DialogPlacement{[this](forms::Form& f) { log.add("URAlign " + f.name()); },
-                        [this](forms::Form& f) { log.add("StayOnTop " + f.name()); }}}};
+    ActWriter writer{
+        ActCollaborators{h.app, errors, locale, folder, dates, tables.writtenIds, registryReader,
+                         dde, (desktopSwitch.target = &desktop, desktopSwitch), pump, nav,
+                         [](std::string_view p) { return std::string(p); },
+                         [this](const std::string& text) { finishedText = text; },
+                         DialogPlacement{[this](forms::Form& f) { log.add("URAlign " + f.name()); },
+                                         [this](forms::Form& f) {
+                                             log.add("StayOnTop " + f.name());
+                                         }}}};
     bool wired = (writerPtr = &writer, true);
 };
 

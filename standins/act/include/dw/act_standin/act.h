@@ -70,19 +70,19 @@ Database readDatabase(const std::filesystem::path& file);
 
 /// What the program remembers between two questions.
 struct Session {
-    std::string database;    // the open database file, empty for none
-    int32_t current = 0;     // the current contact
-    int32_t errorStatus = 0; // CurrentErrorStatus
-    int32_t level = 0;       // SetLevel
+    std::string database;          // the open database file, empty for none
+    int32_t current = 0;           // the current contact
+    int32_t errorStatus = 0;       // CurrentErrorStatus
+    int32_t level = 0;             // SetLevel
     std::string window = "normal"; // normal, max, min
-    std::string dialog;      // open dialog: Open, NewDatabase, Import (empty for none)
-    std::string menu;        // open menu: Window, File, FileNew, View, ImportType
-    bool notesView = false;  // the notes window of the current contact
-    std::string importField; // focused field of the import dialog: Name
-    std::string importName;  // the file name typed into the import dialog
-    int32_t imports = 0;     // notes imports carried out
-    int32_t saves = 0;       // File Save in the notes window
-    int32_t keys = 0;        // keystroke strings received
+    std::string dialog;            // open dialog: Open, NewDatabase, Import (empty for none)
+    std::string menu;              // open menu: Window, File, FileNew, View, ImportType
+    bool notesView = false;        // the notes window of the current contact
+    std::string importField;       // focused field of the import dialog: Name
+    std::string importName;        // the file name typed into the import dialog
+    int32_t imports = 0;           // notes imports carried out
+    int32_t saves = 0;             // File Save in the notes window
+    int32_t keys = 0;              // keystroke strings received
 };
 
 Session readSession(const std::filesystem::path& home);

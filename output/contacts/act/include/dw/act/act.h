@@ -67,7 +67,8 @@ inline constexpr const char* kActWindowTitle = "ACT!";
 inline constexpr const char* kAct3InstallKey = "SOFTWARE\\Symantec\\ACT!\\Install\\3.0";
 inline constexpr const char* kAct3InstallValue = "InstallDir";
 inline constexpr const char* kAct3ProgramFile = "ACT.EXE";
-inline constexpr const char* kOpenCommandKey = "SOFTWARE\\Classes\\ACT!.Database\\shell\\open\\command";
+inline constexpr const char* kOpenCommandKey =
+    "SOFTWARE\\Classes\\ACT!.Database\\shell\\open\\command";
 inline constexpr const char* kAct2ProgramFile = "ACTWIN2.EXE";
 
 inline constexpr const char* kFinishedText =
