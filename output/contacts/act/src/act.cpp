@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "dw/act/pages.h"
 #include "dw/contacts/dde_conversations.h"
@@ -478,8 +479,15 @@ void ActWriter::waitForAct(bool act3) {
         try {
             const auto until =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(startWait_.pauseMs);
-            ipc::waitUntil(pump_, -1, err::kDdeTimeout,
-                           [&](int) { return std::chrono::steady_clock::now() >= until; });
+            ipc::waitUntil(pump_, -1, err::kDdeTimeout, [&](int sliceMs) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= until) {
+                    return true;
+                }
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    until - now, std::chrono::milliseconds(sliceMs)));
+                return false;
+            });
         } catch (const RuntimeError& e) {
             if (e.number() != err::kDdeUserEscape) {
                 throw;
