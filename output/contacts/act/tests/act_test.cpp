@@ -324,6 +324,14 @@ TEST_F(Act2Run, EscapeOnTheStatusPageAsksWhetherToQuit) {
     w.h.ui.click("frmAct2Status.cmdHelp");
     EXPECT_EQ(w.log.only({"cancel", "page help"}),
               (std::vector<std::string>{"cancel", "cancel", "page help"}));
+    // While a DDE wait lets window messages run, Escape belongs to the wait.
+    w.log.clear();
+    {
+        ipc::EscapeLatch::Waiting waiting(w.escape);
+        w.h.ui.key("frmAct2Status.cmdCancel", kEscapeKey);
+    }
+    EXPECT_TRUE(w.escape.take());
+    EXPECT_TRUE(w.log.only({"cancel"}).empty());
 }
 
 TEST_F(Act2Run, AMinimisedWizardShowsTheProgressInItsCaption) {
