@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(db, std::ios::binary | std::ios::trunc) << text;
     (void)dw::act_standin::readDatabase(db);
     std::ofstream(home / dw::act_standin::kSessionFileName, std::ios::binary | std::ios::trunc)
-        << "Database=" << db.string() << "\n"
-        << text;
+        << text << "\nDatabase=" << db.string() << "\n"; // the last value counts
     (void)dw::act_standin::readSession(home);
+    // The fuzzed session names only the fuzzed database, so nothing is written elsewhere.
     dw::act_standin::ActProgram program(2, home);
     const dw::dde::Conversation c{};
     (void)program.execute(c, text);
