@@ -1,0 +1,225 @@
+#include "dw/act/pages.h"
+
+#include <memory>
+
+#include "dw/act/act.h"
+#include "dw/contacts/dde_conversations.h"
+#include "dw/forms/application.h"
+#include "dw/forms/constants.h"
+#include "dw/shell/navigation.h"
+
+namespace dw::act {
+
+namespace {
+forms::Font bold() {
+    forms::Font f;
+    f.bold = true;
+    return f;
+}
+
+// The small fixed dialogs beside ACT!.
+void setDialogWindow(forms::Form& f, const char* caption, int width) {
+    f.setCaption(caption);
+    f.setBorderStyle(3); // fixed dialog
+    f.setShowInTaskbar(false);
+    f.move(0, 0, width, 2745);
+}
+
+void placeButtons(forms::CommandButton& back, forms::CommandButton& cancel,
+                  forms::CommandButton& next) {
+    back.move(120, 1980, 975, 375);
+    back.setCaption("< &Back");
+    cancel.move(1140, 1980, 975, 375);
+    cancel.setCaption("&Cancel");
+    next.move(2160, 1980, 975, 375);
+    next.setCaption("&Next >");
+}
+} // namespace
+
+FrmActInfo::FrmActInfo(forms::Application& app, ActWriter& writer, shell::Navigation& navigation,
+                       ShowFormHelp help)
+    : shell::WizardPage(app, kName, "Act! 2", kInfoHelpContext),
+      fraAct(add<forms::Frame>("fraAct")), lblActInfo(add<forms::Label>("lblActInfo", &fraAct)) {
+    fraAct.move(1680, 120, 7335, 4700);
+    fraAct.setFont(bold());
+    lblActInfo.move(600, 720, 6135, 3255);
+    lblActInfo.setWordWrap(true);
+
+    onLoad = [this, &writer] {
+        const int version = writer.actVersion() == 3 ? 3 : 2;
+        const std::string name = version == 3 ? "Act! 3" : "Act! 2";
+        lblActInfo.setCaption(infoText(version));
+        setCaption(name);
+        fraAct.setCaption(name);
+    };
+    cmdBack.onClick = [&navigation] {
+        navigation.Bmm_FormReverse();
+    };
+    cmdHelp.onClick = [help] {
+        help();
+    };
+    cmdCancel.onClick = [&navigation] {
+        navigation.Bmm_CancelProgram();
+    };
+    cmdNext.onClick = [this, &writer] {
+        cmdBack.setEnabled(false);
+        cmdNext.setEnabled(false);
+        if (writer.actVersion() == 3) {
+            writer.Bact_InitialiseAct3();
+        } else {
+            writer.Bact_Initialise();
+        }
+    };
+}
+
+FrmAct2Status::FrmAct2Status(forms::Application& app, ActWriter& writer,
+                             shell::Navigation& navigation, ShowFormHelp help)
+    : shell::WizardPage(app, kName, "Act! Integration Status", kStatusHelpContext),
+      fraActIntegration(add<forms::Frame>("fraActIntegration")),
+      lblInfo(add<forms::Label>("lblInfo", &fraActIntegration)),
+      frmProgress(add<forms::Frame>("frmProgress", &fraActIntegration)),
+      lblProgress(add<forms::Label>("lblProgress", &frmProgress)),
+      lblAbort(add<forms::Label>("lblAbort", &fraActIntegration)),
+      txtDDE(add<forms::TextBox>("txtDDE")), tmrTimer(add<forms::Timer>("tmrTimer")) {
+    fraActIntegration.setCaption("Act! Integration Status");
+    fraActIntegration.move(1680, 120, 7335, 4700);
+    fraActIntegration.setFont(bold());
+    lblInfo.move(600, 600, 6135, 1215);
+    lblInfo.setWordWrap(true);
+    lblInfo.setCaption(kStatusInfo);
+    frmProgress.setCaption(" Progress...");
+    frmProgress.move(600, 1920, 6135, 1095);
+    lblProgress.move(240, 420, 5655, 495);
+    lblProgress.setAlignment(forms::vbCenter);
+    lblProgress.setWordWrap(true);
+    lblProgress.setCaption(kInitialising);
+    lblAbort.move(600, 3360, 6135, 375);
+    lblAbort.setCaption(kAbortHint);
+    lblAbort.setVisible(false);
+    txtDDE.setVisible(false);
+    tmrTimer.setInterval(1000);
+    tmrTimer.setEnabled(false);
+    cmdBack.setEnabled(false);
+    cmdNext.setEnabled(false);
+    setKeyPreview(true);
+
+    onKeyDown = [this, &navigation](int& keyCode, int) {
+        if (keyCode == kEscapeKey) {
+            navigation.Bmm_CancelProgram();
+            this->app().doEvents();
+        }
+    };
+    tmrTimer.onTimer = [&writer] {
+        writer.Bact_CloseNotesImport();
+    };
+    cmdHelp.onClick = [help] {
+        help();
+    };
+    cmdCancel.onClick = [&navigation] {
+        navigation.Bmm_CancelProgram();
+    };
+}
+
+FrmDatabase::FrmDatabase(forms::Application& app, ActWriter& writer, shell::Navigation& navigation)
+    : forms::Form(app, kName), txtInfo(add<forms::Label>("txtInfo")),
+      fraOption(add<forms::Frame>("fraOption")),
+      optCurrent(add<forms::OptionButton>("optCurrent", &fraOption)),
+      optAnother(add<forms::OptionButton>("optAnother", &fraOption)),
+      optNew(add<forms::OptionButton>("optNew", &fraOption)),
+      cmdBack(add<forms::CommandButton>("cmdBack")),
+      cmdCancel(add<forms::CommandButton>("cmdCancel")),
+      cmdNext(add<forms::CommandButton>("cmdNext")) {
+    setDialogWindow(*this, "Choose a Database", 3300);
+    txtInfo.move(120, 60, 3015, 855);
+    txtInfo.setWordWrap(true);
+    txtInfo.setCaption(kDatabaseInfo);
+    fraOption.setCaption(" Choose an option ");
+    fraOption.move(120, 900, 3015, 975);
+    optCurrent.move(120, 240, 2775, 225);
+    optCurrent.setCaption("Use c&urrent database");
+    optAnother.move(120, 480, 2775, 225);
+    optAnother.setCaption("Use &another database");
+    optNew.move(120, 720, 2775, 225);
+    optNew.setCaption("Create a n&ew database using Act!");
+    optCurrent.setValue(true);
+    placeButtons(cmdBack, cmdCancel, cmdNext);
+    cmdBack.setEnabled(false);
+    cmdNext.setDefault(true);
+
+    // Closing the dialog from its close box is Cancel; it stays on No.
+    onQueryUnload = [&navigation](bool& cancel, int mode) {
+        if (mode == forms::vbFormControlMenu) {
+            cancel = true;
+            navigation.Bmm_CancelProgram();
+        }
+    };
+    cmdCancel.onClick = [&navigation] {
+        navigation.Bmm_CancelProgram();
+    };
+    cmdNext.onClick = [&writer] {
+        writer.Bact_DatabaseNext();
+    };
+}
+
+FrmRecord::FrmRecord(forms::Application& app, ActWriter& writer, shell::Navigation& navigation)
+    : forms::Form(app, kName), lblInfo(add<forms::Label>("lblInfo")),
+      fraOption(add<forms::Frame>("fraOption")),
+      optMyRecord(add<forms::OptionButton>("optMyRecord", &fraOption)),
+      optCurrent(add<forms::OptionButton>("optCurrent", &fraOption)),
+      optNewRecord(add<forms::OptionButton>("optNewRecord", &fraOption)),
+      cmdBack(add<forms::CommandButton>("cmdBack")),
+      cmdCancel(add<forms::CommandButton>("cmdCancel")),
+      cmdNext(add<forms::CommandButton>("cmdNext")) {
+    setDialogWindow(*this, "Choose a Contact", 3315);
+    lblInfo.move(120, 60, 3015, 855);
+    lblInfo.setWordWrap(true);
+    lblInfo.setCaption(kRecordInfo);
+    fraOption.setCaption(" Choose an Option ");
+    fraOption.move(120, 900, 3015, 975);
+    optMyRecord.move(120, 240, 2775, 225);
+    optMyRecord.setCaption("'&My Record' (recommended)");
+    optCurrent.move(120, 480, 2775, 225);
+    optCurrent.setCaption("&Use the current contact");
+    optNewRecord.move(120, 720, 2775, 225);
+    optNewRecord.setCaption("Create a &new private contact");
+    optMyRecord.setValue(true);
+    placeButtons(cmdBack, cmdCancel, cmdNext);
+    cmdNext.setDefault(true);
+
+    onQueryUnload = [&navigation](bool& cancel, int mode) {
+        if (mode == forms::vbFormControlMenu) {
+            cancel = true;
+            navigation.Bmm_CancelProgram();
+        }
+    };
+    cmdCancel.onClick = [&navigation] {
+        navigation.Bmm_CancelProgram();
+    };
+    cmdBack.onClick = [&writer] {
+        writer.recordBack();
+    };
+    cmdNext.onClick = [&writer] {
+        writer.ERR_Bact_RecordNext();
+    };
+}
+
+void registerActPages(forms::Application& app, ActWriter& writer, shell::Navigation& navigation,
+                      ipc::EscapeLatch& escape, ShowFormHelp help) {
+    app.registerForm(FrmActInfo::kName, [&writer, &navigation, help](forms::Application& a) {
+        return std::make_unique<FrmActInfo>(a, writer, navigation, help);
+    });
+    app.registerForm(FrmAct2Status::kName,
+                     [&writer, &navigation, &escape, help](forms::Application& a) {
+                         auto page = std::make_unique<FrmAct2Status>(a, writer, navigation, help);
+                         contacts::watchEscapeKey(*page, escape);
+                         return page;
+                     });
+    app.registerForm(FrmDatabase::kName, [&writer, &navigation](forms::Application& a) {
+        return std::make_unique<FrmDatabase>(a, writer, navigation);
+    });
+    app.registerForm(FrmRecord::kName, [&writer, &navigation](forms::Application& a) {
+        return std::make_unique<FrmRecord>(a, writer, navigation);
+    });
+}
+
+} // namespace dw::act
