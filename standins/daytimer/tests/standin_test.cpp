@@ -65,9 +65,11 @@ TEST(DayTimerValues, PasswordsAreStoredAsSaltedHashes) {
 
 class DayTimerServiceTest : public ::testing::Test {
 protected:
-    DayTimerServiceTest() {
+    static fs::path makeFolder() {
         std::string tmpl = (fs::temp_directory_path() / "dw-dtdde-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
+        return ::mkdtemp(tmpl.data());
+    }
+    DayTimerServiceTest() {
         createDatabase(dir / "Dates.bfl", "Dates", false);
         createDatabase(dir / "Locked.bfl", "Locked", false, "db pass");
         createDatabase(dir / "Office.bfl", "Office", true);
@@ -92,7 +94,7 @@ protected:
         return ask("OpenDatabaseAndLoginUser");
     }
 
-    fs::path dir;
+    fs::path dir = makeFolder();
     DayTimerService service{dir, "dd/MM/yyyy"};
     dde::Conversation data{1, "DTData"};
 };

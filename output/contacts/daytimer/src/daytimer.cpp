@@ -105,6 +105,9 @@ void DayTimer::Bdt_StartDaytimersModule() {
         if (Bdt_StartServices()) {
             Bdt_AddFilesToListbox();
         } else {
+            // No Day-Timer page is in use after a failed start: the program's settings again.
+            settings_.setSettingsFilePath(*savedSettingsPath_);
+            savedSettingsPath_.reset();
             navigation_.Bmm_FailedInstallation();
         }
     });

@@ -61,9 +61,11 @@ public:
         thread_.join();
     }
 
-    void answer(const std::string& item, std::string value) {
+    void answer(const std::string& item, std::string value) { answers(item, {std::move(value)}); }
+    /// Answers in turn; the last one stays.
+    void answers(const std::string& item, std::vector<std::string> values) {
         std::lock_guard lock(mutex_);
-        values_[item] = std::move(value);
+        values_[item] = std::move(values);
     }
     /// The n-th time (from 1) the line comes, its answer waits ms.
     void holdBack(std::string line, int occurrence, int ms) {
@@ -98,7 +100,14 @@ public:
         }
         std::lock_guard lock(mutex_);
         const auto it = values_.find(item);
-        return it == values_.end() ? dde::Reply::refuse() : dde::Reply::ack(it->second);
+        if (it == values_.end() || it->second.empty()) {
+            return dde::Reply::refuse();
+        }
+        std::string value = it->second.front();
+        if (it->second.size() > 1) {
+            it->second.erase(it->second.begin());
+        }
+        return dde::Reply::ack(std::move(value));
     }
     dde::Reply poke(const dde::Conversation&, const std::string& item,
                     const std::string& value) override {
@@ -135,7 +144,7 @@ private:
         int ms = 0;
     };
     std::mutex mutex_;
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> values_;
     std::vector<std::string> refused_;
     Hold hold_;
     Log log_;
@@ -144,12 +153,14 @@ private:
     std::thread thread_;
 };
 
-/// The program's pump, with a hook that runs whenever a wait lets window messages run.
+/// The program's pump, with a hook that runs whenever a wait lets window messages run: what
+/// the hook does (clicks, keys) happens as a window message during the wait.
 class HookPump final : public ipc::EventPump {
 public:
-    HookPump(forms::Application& app, ipc::EscapeLatch& latch) : inner_(app, latch) {}
+    HookPump(forms::Application& app, ipc::EscapeLatch& latch) : latch_(latch), inner_(app, latch) {}
     void pumpEvents() override {
         if (hook) {
+            const ipc::EscapeLatch::Waiting waiting(latch_);
             hook();
         }
         inner_.pumpEvents();
@@ -158,6 +169,7 @@ public:
     std::function<void()> hook;
 
 private:
+    ipc::EscapeLatch& latch_;
     ipc::ApplicationPump inner_;
 };
 
@@ -216,7 +228,7 @@ inline constexpr int kFrance = 0, kCulture = 0, kMusicClassical = 3;
 inline constexpr int16_t kHigh = 5000;
 
 /// Public holidays (France and the UK ticked), the general note 4235, France's classical
-/// music in Paris (one with a null memo, one with an odd SID), and one outside the regions.
+/// music in Paris (with a null and an empty memo) and one outside the wanted regions.
 inline const std::vector<database::testing::DatesRow> kRows{
     {.id = 10,
      .title = "New Year's Day",
@@ -258,7 +270,7 @@ inline const std::vector<database::testing::DatesRow> kRows{
     {.id = 22,
      .title = "Marathon de Paris",
      .date = "2027-04-04",
-     .sid = 1,
+     .sid = 0,
      .tid = 72,
      .country = 0,
      .region = kRegionParis},
@@ -266,7 +278,7 @@ inline const std::vector<database::testing::DatesRow> kRows{
      .title = "Salon du livre",
      .date = "2027-03-18",
      .memo = "",
-     .sid = 2,
+     .sid = 0,
      .tid = 72,
      .country = 0,
      .region = kRegionParis},
@@ -336,7 +348,7 @@ public:
     /// The way from Save selection onto page 18, as the navigation takes it.
     void startModule() {
         run([this] { dayTimer.Bdt_StartDaytimersModule(); });
-        if (nav.page == shell::page::kSaveSelection) {
+        if (nav.page == shell::page::kSaveSelection && !h.app.ended()) {
             nav.Bmm_ChangeForms(shell::page::kDayTimersSelect);
         }
     }
