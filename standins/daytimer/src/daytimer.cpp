@@ -320,7 +320,8 @@ struct DayTimerService::Impl {
             return false;
         }
         const bool multiUser = db.read("Database", "MultiUser") == "1";
-        const std::string userHash = user.user.empty() ? std::string() : db.read("Users", user.user);
+        const std::string userHash =
+            user.user.empty() ? std::string() : db.read("Users", user.user);
         bool ok = false;
         if (userHash.empty()) {
             // A single-user database knows its supervisor without a list of users.

@@ -173,7 +173,9 @@ TEST_F(DayTimerServiceTest, BusyCountsDownStatusRequests) {
     const profile::ProfileFile state(dir / kStateFileName);
     ASSERT_TRUE(state.write("Server", "BusyFor", "2"));
     const dde::Conversation system{2, "System"};
-    const auto status = [&] { return service.request(system, "Status").value; };
+    const auto status = [&] {
+        return service.request(system, "Status").value;
+    };
     EXPECT_EQ(status(), "Busy");
     EXPECT_EQ(status(), "Busy");
     EXPECT_EQ(status(), "Ready");

@@ -100,8 +100,8 @@ void DayTimer::Bdt_StartDaytimersModule() {
     errors_.guard("Bdt_StartDaytimersModule", [&] {
         const std::string folder = settings_.Bin_GetFromINI("Windows", "Path");
         is32Bit_ = toInt32(settings_.Bin_GetFromINI("Windows", "32Bit")) == 1;
-        savedSettingsPath_ = settings_.setSettingsFilePath(
-            std::filesystem::path(folder + "/") / kSettingsFileName);
+        savedSettingsPath_ =
+            settings_.setSettingsFilePath(std::filesystem::path(folder + "/") / kSettingsFileName);
         if (Bdt_StartServices()) {
             Bdt_AddFilesToListbox();
         } else {
@@ -160,7 +160,8 @@ bool DayTimer::Bdt_StartDTDDE() {
 // A started program takes a moment before it serves its conversations; it is ready once it
 // has published its window. A server that never does is found out by the opening.
 void DayTimer::waitForServerWindow() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startWaitMs_);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(startWaitMs_);
     for (;;) {
         for (const auto& w : desktop_.windows()) {
             if (w.taskId == serverTaskId_) {
@@ -505,10 +506,9 @@ bool DayTimer::Bdt_AddDataToDayTimer() {
                         rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
                         rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
                 }
-                Bdt_CreateScheduleEntry(
-                    locale_.formatShortDate(rows.field("EventDate").asDate()),
-                    entryText(rows.field("EventTitle").asTextOrEmpty(), memo),
-                    scheduleCategory(rows.field("SID").asInt()));
+                Bdt_CreateScheduleEntry(locale_.formatShortDate(rows.field("EventDate").asDate()),
+                                        entryText(rows.field("EventTitle").asTextOrEmpty(), memo),
+                                        scheduleCategory(rows.field("SID").asInt()));
             }
             ++k;
             if (paused_) {

@@ -26,8 +26,8 @@ std::string driveOf(const std::string& folder, const forms::DriveListBox& drives
     std::string best;
     for (const auto& row : drives.rows()) {
         const std::string& d = row.text;
-        const bool heads = folder == d || (folder.starts_with(d) &&
-                                           (d.ends_with('/') || folder[d.size()] == '/'));
+        const bool heads =
+            folder == d || (folder.starts_with(d) && (d.ends_with('/') || folder[d.size()] == '/'));
         if (heads && d.size() > best.size()) {
             best = d;
         }
@@ -257,13 +257,11 @@ FrmDayTimersStatus::FrmDayTimersStatus(forms::Application& app, DayTimer& dayTim
 }
 
 void registerDayTimerPages(forms::Application& app, DayTimer& dayTimer,
-                           shell::Navigation& navigation, HelpMe helpMe,
-                           ipc::EscapeLatch& escape) {
-    app.registerForm(FrmDayTimersSelect::kName,
-                     [&dayTimer, &navigation, helpMe](forms::Application& a) {
-                         return std::make_unique<FrmDayTimersSelect>(a, dayTimer, navigation,
-                                                                     helpMe);
-                     });
+                           shell::Navigation& navigation, HelpMe helpMe, ipc::EscapeLatch& escape) {
+    app.registerForm(
+        FrmDayTimersSelect::kName, [&dayTimer, &navigation, helpMe](forms::Application& a) {
+            return std::make_unique<FrmDayTimersSelect>(a, dayTimer, navigation, helpMe);
+        });
     app.registerForm(FrmDayTimersStatus::kName, [&dayTimer, &escape](forms::Application& a) {
         auto page = std::make_unique<FrmDayTimersStatus>(a, dayTimer);
         contacts::watchEscapeKey(*page, escape);

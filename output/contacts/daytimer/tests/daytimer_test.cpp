@@ -34,18 +34,19 @@ Log entryOps(const std::string& date, const std::string& text, const std::string
 /// The five operations of every record that passes the record test, in date order.
 Log allEntries() {
     Log out;
-    for (const auto& e : {entryOps("01/01/2027", "New Year's Day\rPublic holiday in: France; "
-                                                 "United Kingdom",
-                                   "Public Holidays"),
-                          entryOps("10/02/2027", "Orchestral concert\rSalle Pleyel, Paris",
-                                   "Culture"),
-                          entryOps("18/03/2027", "Salon du livre\r", "Culture"),
-                          entryOps("26/03/2027", "Good Friday\rMoveable feast", "Public Holidays"),
-                          entryOps("04/04/2027", "Marathon de Paris\r", "Culture"),
-                          entryOps("17/05/2027",
-                                   "Whit Monday\rMoveable feast:  Public holiday in: France "
-                                   "(Partial)",
-                                   "Public Holidays")}) {
+    for (const auto& e :
+         {entryOps("01/01/2027",
+                   "New Year's Day\rPublic holiday in: France; "
+                   "United Kingdom",
+                   "Public Holidays"),
+          entryOps("10/02/2027", "Orchestral concert\rSalle Pleyel, Paris", "Culture"),
+          entryOps("18/03/2027", "Salon du livre\r", "Culture"),
+          entryOps("26/03/2027", "Good Friday\rMoveable feast", "Public Holidays"),
+          entryOps("04/04/2027", "Marathon de Paris\r", "Culture"),
+          entryOps("17/05/2027",
+                   "Whit Monday\rMoveable feast:  Public holiday in: France "
+                   "(Partial)",
+                   "Public Holidays")}) {
         out.insert(out.end(), e.begin(), e.end());
     }
     return out;
@@ -150,8 +151,7 @@ TEST_F(DayTimerTest, StartFailuresShowTheFinishedPageWithTheSettingsRestored) {
         ASSERT_EQ(shown.size(), 3u);
         EXPECT_EQ(shown[1].buttons, forms::vbRetryCancel + forms::vbInformation);
         EXPECT_EQ(shown[1].title, "Dayweave 1998");
-        EXPECT_EQ(shown[2].buttons,
-                  forms::vbOKOnly + forms::vbExclamation);
+        EXPECT_EQ(shown[2].buttons, forms::vbOKOnly + forms::vbExclamation);
     }
 }
 
@@ -196,8 +196,7 @@ TEST_F(DayTimerTest, RecentDatabases) {
         SCOPED_TRACE(c.what);
         fs::remove(w.dayTimerFolder / "daytimer.ini");
         for (size_t n = 0; n < c.entries.size(); ++n) {
-            w.recent(static_cast<int>(n), c.entries[n].path, c.entries[n].name,
-                     c.entries[n].user);
+            w.recent(static_cast<int>(n), c.entries[n].path, c.entries[n].name, c.entries[n].user);
         }
         w.settings.setSettingsFilePath(w.dayTimerFolder / "daytimer.ini");
         w.run([&] { w.dayTimer.Bdt_AddFilesToListbox(); });
@@ -292,10 +291,10 @@ TEST_F(DayTimerTest, AProtectedDatabaseAsksForItsPassword) {
     w.h.ui.type("frmDayTimersSelect.txtDBPassword", "s3cret");
     w.h.ui.expectMsgBox(kSingleUserLoginFailed);
     w.h.ui.click("frmDayTimersSelect.cmdNext");
-    EXPECT_EQ(ops(server), (Log{"poke SpecifyDatabase=/db/Locked.bfl", "request DatabaseInfo",
-                                "request DatabaseInfo", "poke SpecifyDatabase=Locked,s3cret,M",
-                                "poke SpecifyUser=Supervisor",
-                                "request OpenDatabaseAndLoginUser"}));
+    EXPECT_EQ(ops(server),
+              (Log{"poke SpecifyDatabase=/db/Locked.bfl", "request DatabaseInfo",
+                   "request DatabaseInfo", "poke SpecifyDatabase=Locked,s3cret,M",
+                   "poke SpecifyUser=Supervisor", "request OpenDatabaseAndLoginUser"}));
     EXPECT_TRUE(visible(w.page().fraSingleUserLogin));
     EXPECT_EQ(w.dde.dayTimerLink().text().find("s3cret"), std::string::npos);
 
@@ -455,7 +454,9 @@ TEST_F(PauseTest, YesStopsAfterTheRecordAndShowsTheFailure) {
 
 TEST_F(DayTimerTest, AMinimisedMainWindowShowsTheProgressInItsCaption) {
     std::set<std::string> captions;
-    w.pump.hook = [&] { captions.insert(w.mainWindow().caption()); };
+    w.pump.hook = [&] {
+        captions.insert(w.mainWindow().caption());
+    };
     w.startModule();
     w.mainWindow().setWindowState(forms::vbMinimized);
     server.holdBack("execute CreateScheduleEntry", 6, 30);
@@ -501,8 +502,9 @@ TEST(DayTimerValuesTest, CategoriesEntryTextsAndProgress) {
     const struct {
         int32_t sid;
         const char* category;
-    } categories[] = {{0, "Culture"},         {1, "Sport"},           {2, "Trade Shows"},
-                      {3, "Public Holidays"}, {-1, "Public Holidays"}, {99, "Public Holidays"}};
+    } categories[] = {{0, "Culture"},          {1, "Sport"},
+                      {2, "Trade Shows"},      {3, "Public Holidays"},
+                      {-1, "Public Holidays"}, {99, "Public Holidays"}};
     for (const auto& c : categories) {
         EXPECT_EQ(scheduleCategory(c.sid), c.category) << c.sid;
     }

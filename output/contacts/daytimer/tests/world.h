@@ -157,7 +157,8 @@ private:
 /// the hook does (clicks, keys) happens as a window message during the wait.
 class HookPump final : public ipc::EventPump {
 public:
-    HookPump(forms::Application& app, ipc::EscapeLatch& latch) : latch_(latch), inner_(app, latch) {}
+    HookPump(forms::Application& app, ipc::EscapeLatch& latch)
+        : latch_(latch), inner_(app, latch) {}
     void pumpEvents() override {
         if (hook) {
             const ipc::EscapeLatch::Waiting waiting(latch_);
@@ -181,7 +182,7 @@ public:
     void Bmm_FormReverse() override { calls.push_back("reverse"); }
     void Bmm_ChangeForms(int target) override {
         calls.push_back("change " + std::to_string(target));
-        const char* name = target == shell::page::kFinished         ? "frmFinished"
+        const char* name = target == shell::page::kFinished          ? "frmFinished"
                            : target == shell::page::kDayTimersStatus ? FrmDayTimersStatus::kName
                                                                      : FrmDayTimersSelect::kName;
         if (forms::Form* shown = app.loadedForm(pageName(page))) {
@@ -199,7 +200,7 @@ public:
     int currentPage() const override { return page; }
 
     static const char* pageName(int p) {
-        return p == shell::page::kFinished         ? "frmFinished"
+        return p == shell::page::kFinished          ? "frmFinished"
                : p == shell::page::kDayTimersStatus ? FrmDayTimersStatus::kName
                                                     : FrmDayTimersSelect::kName;
     }
@@ -319,9 +320,9 @@ public:
     void program98(const std::string& key, const std::string& value) {
         ASSERT_TRUE(profile::ProfileFile(paths.settingsFile()).write("Windows", key, value));
     }
-    void dayTimerIni(const std::string& section, const std::string& key,
-                     const std::string& value) {
-        ASSERT_TRUE(profile::ProfileFile(dayTimerFolder / "daytimer.ini").write(section, key, value));
+    void dayTimerIni(const std::string& section, const std::string& key, const std::string& value) {
+        ASSERT_TRUE(
+            profile::ProfileFile(dayTimerFolder / "daytimer.ini").write(section, key, value));
     }
     void recent(int n, const std::string& path, const std::string& name, const std::string& user) {
         const std::string k = std::to_string(n);
@@ -376,18 +377,40 @@ public:
     ipc::EscapeLatch escape;
     HookPump pump{h.app, escape};
     int platformId = 4;
-    contacts::DdeConversations dde{
-        h.app, errors, pump,
-        contacts::DdeContext{[this] { return platformId; }, [] { return 0; },
-                             [this] { dayTimer.Bdt_CloseDTDDE(); }}};
+    contacts::DdeConversations dde{h.app, errors, pump,
+                                   contacts::DdeContext{[this] { return platformId; },
+                                                        [] { return 0; },
+                                                        [this] {
+                                                            dayTimer.Bdt_CloseDTDDE();
+                                                        }}};
     Log calls; // the desktop's keys, as they reached their window
     desktop::RecordingDesktop desktop{&h.backend.startedProcesses()};
+    /// The desktop the target uses: the recording one, unless a test points it elsewhere.
+    struct DesktopInUse final : desktop::Desktop {
+        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle s) override {
+            return target->shell(argv, s);
+        }
+        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
+        void appActivate(const std::string& title) override { target->appActivate(title); }
+        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
+        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
+        desktop::Desktop* target = nullptr;
+    } desktopInUse;
     FakeNavigation nav{h.app};
     std::vector<int32_t> helpTopics;
     std::string finishedText;
-    DayTimer dayTimer{h.app,   errors,  locale,  dates,
-                      tables.writtenIds, settings, dde, desktop, nav,
-                      [this](const std::string& text) { finishedText = text; }};
+    DayTimer dayTimer{h.app,
+                      errors,
+                      locale,
+                      dates,
+                      tables.writtenIds,
+                      settings,
+                      dde,
+                      (desktopInUse.target = &desktop, desktopInUse),
+                      nav,
+                      [this](const std::string& text) {
+                          finishedText = text;
+                      }};
 };
 
 } // namespace dw::daytimer::testing

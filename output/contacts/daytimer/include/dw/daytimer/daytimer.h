@@ -99,9 +99,8 @@ class DayTimer {
 public:
     DayTimer(forms::Application& app, shell::ErrorReport& errors, const Locale& locale,
              data::DatesDatabase& dates, selection::WrittenIdTable& writtenIds,
-             shell::Settings& settings, contacts::DdeConversations& dde,
-             desktop::Desktop& desktop, shell::Navigation& navigation,
-             SetFinishedText setFinishedText);
+             shell::Settings& settings, contacts::DdeConversations& dde, desktop::Desktop& desktop,
+             shell::Navigation& navigation, SetFinishedText setFinishedText);
 
     // Connection and database selection.
 

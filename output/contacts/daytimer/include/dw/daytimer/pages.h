@@ -35,8 +35,8 @@ inline constexpr const char* kInitialising = "Initialising database, please wait
 class FrmDayTimersSelect final : public shell::WizardPage {
 public:
     static constexpr const char* kName = "frmDayTimersSelect";
-    FrmDayTimersSelect(forms::Application& app, DayTimer& dayTimer,
-                       shell::Navigation& navigation, HelpMe helpMe);
+    FrmDayTimersSelect(forms::Application& app, DayTimer& dayTimer, shell::Navigation& navigation,
+                       HelpMe helpMe);
 
     /// Shows one of the four frames and hides the others.
     void showFrame(forms::Frame& frame);
@@ -103,7 +103,6 @@ std::string driveOf(const std::string& folder, const forms::DriveListBox& drives
 /// Registers both pages. Escape on the status page while a command waits for Day-Timer
 /// presses the latch of the program's DDE waits.
 void registerDayTimerPages(forms::Application& app, DayTimer& dayTimer,
-                           shell::Navigation& navigation, HelpMe helpMe,
-                           ipc::EscapeLatch& escape);
+                           shell::Navigation& navigation, HelpMe helpMe, ipc::EscapeLatch& escape);
 
 } // namespace dw::daytimer
