@@ -226,7 +226,9 @@ TEST_F(DayTimerTest, ASingleUserDatabaseIsWrittenEntryByEntry) {
     const Log entries = allEntries();
     expected.insert(expected.end(), entries.begin(), entries.end());
     EXPECT_EQ(ops(server), expected);
-    EXPECT_EQ(server.log().back(), "end DTData"); // the conversation ended before the close
+    // The data conversation ends, after the last entry.
+    ASSERT_TRUE(server.waitFor("end DTData"));
+    EXPECT_EQ(server.log().back(), "end DTData");
 
     const auto& confirm = w.h.backend.shownMsgBoxes().at(0);
     EXPECT_EQ(confirm.prompt, std::string(kConfirmStart) + "/db/Dates.bfl" + kConfirmEnd);
