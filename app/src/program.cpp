@@ -48,9 +48,10 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
           app_, errors_, env_.locale, database_, tables_.writtenIds,
           [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           [this](const std::string& text) { setFinishedText(text); }),
+      pump_(app_, escape_), desktop_(pump_),
       maximizer_(
-          app_, errors_, env_.locale, database_, tables_.writtenIds, settings_, classes_,
-          programStarter_, wizard_, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
+          app_, errors_, env_.locale, database_, tables_.writtenIds, settings_, classes_, desktop_,
+          wizard_, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           [this](const std::string& text) { setFinishedText(text); },
           {[this](forms::Form& f) { placement_.Bpo_URAlign(f); },
            [this](forms::Form& f) {
@@ -68,7 +69,7 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
           },
           [this](std::string_view path) { return settings_.Bin_ReturnShortPathName(path); },
           psion::quillsyncBridge(state_.paths.programFolder),
-          psionStarter_,
+          desktop_,
           [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           {[this](const std::string& text) { setFinishedText(text); },
            [this](int top) {

@@ -9,7 +9,6 @@
 #include "dw/forms/constants.h"
 #include "dw/psion/dated_record_steps.h"
 #include "dw/psion/files.h"
-#include "dw/psion/launcher.h"
 #include "dw/psion/series3_agenda.h"
 #include "dw/runtime/error.h"
 #include "dw/runtime/text.h"
@@ -90,7 +89,7 @@ bool PsionOutput::agendaCopyNameFree(const std::string& agendaName) const {
 }
 
 void PsionOutput::Bpsi_ShellOut(const std::vector<std::string>& argv) {
-    with_.errors.guard("Bpsi_ShellOut", [&] { with_.starter.start(argv, kMaximizedFocus); });
+    with_.errors.guard("Bpsi_ShellOut", [&] { (void)with_.desktop.shell(argv, kMaximizedFocus); });
 }
 
 bool PsionOutput::install(const std::string& prompt, int helpContext) {

@@ -13,7 +13,7 @@
 
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
-#include "dw/psion/launcher.h"
+#include "dw/desktop/recording_desktop.h"
 #include "dw/psion/pages.h"
 #include "dw/psion/psion_output.h"
 #include "dw/qt/backend.h"
@@ -77,7 +77,7 @@ TEST(PsionScreenshot, PagesAndWaitingWindow) {
                            [](const std::string&, const std::string&) { return std::string(); },
                            tables, regionMask};
     StayingNavigation nav;
-    SpawnStarter starter;
+    desktop::RecordingDesktop starter;
     PsionOutput output{
         PsionCollaborators{app, errors, paths, db, tables.writtenIds, nav,
                            [](std::string_view, std::string_view) { return std::string(); },

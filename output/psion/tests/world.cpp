@@ -1,5 +1,8 @@
 #include "world.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +15,25 @@ std::string readBytes(const fs::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+int waitForTask(int64_t task) {
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(task), &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RecordingStarter::waitAll() {
+    int last = -1;
+    for (const int64_t task : tasks) {
+        last = waitForTask(task);
+    }
+    tasks.clear();
+    return last;
 }
 
 World::World(std::span<const database::testing::DatesRow> rows) {

@@ -15,8 +15,8 @@
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
+#include "dw/desktop/desktop.h"
 #include "dw/headless/headless.h"
-#include "dw/psion/launcher.h"
 #include "dw/psion/pages.h"
 #include "dw/psion/psion_output.h"
 #include "dw/runtime/locale.h"
@@ -44,20 +44,36 @@ public:
     int page = shell::page::kPsion5;
 };
 
-/// Records the programs it is asked to start, or hands them to a real starter.
-class RecordingStarter final : public ProgramStarter {
+/// Records the programs it is asked to start, and hands them to a real desktop when given.
+class RecordingStarter final : public desktop::Desktop {
 public:
-    void start(const std::vector<std::string>& argv, int windowState) override {
+    int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle style) override {
         started.push_back(argv);
-        states.push_back(windowState);
-        if (real != nullptr) {
-            real->start(argv, windowState);
+        states.push_back(style);
+        if (real == nullptr) {
+            return 0;
         }
+        const int64_t task = real->shell(argv, style);
+        tasks.push_back(task);
+        return task;
     }
+    std::vector<desktop::WindowInfo> windows() override { return {}; }
+    void appActivate(const std::string&) override {}
+    void appActivate(int64_t) override {}
+    void sendKeys(const std::string&, bool) override {}
+
+    /// Waits for every program the real desktop started and returns the exit status of the
+    /// last one (-1 for none or an abnormal end).
+    int waitAll();
+
     std::vector<std::vector<std::string>> started;
-    std::vector<int> states;
-    ProgramStarter* real = nullptr;
+    std::vector<desktop::WindowStyle> states;
+    std::vector<int64_t> tasks;
+    desktop::Desktop* real = nullptr;
 };
+
+/// Waits for the process of a task id; its exit status, or -1 for an abnormal end.
+int waitForTask(int64_t task);
 
 // Entries of the public-holiday table and region bits the tests use.
 inline constexpr int kFranceHolidays = 14; // first mask, bit 14

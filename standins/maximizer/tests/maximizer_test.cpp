@@ -175,7 +175,7 @@ TEST_F(StandinTest, ProviderServesAllThreeClassesFromTheProgramFolder) {
 
 TEST_F(StandinTest, ProgramRecordsItsStartAndOpensItsArgument) {
     const std::string env = "DW98_MAXIMIZER=" + home.string();
-    std::vector<char*> envp{const_cast<char*>(env.c_str()), const_cast<char*>("DW_WINDOW_STYLE=4"),
+    std::vector<char*> envp{const_cast<char*>(env.c_str()), const_cast<char*>("DW_WINDOW_STATE=4"),
                             nullptr};
     std::string program = DW_MAXWIN;
     std::string arg = folder.string();

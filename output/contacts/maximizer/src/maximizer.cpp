@@ -5,7 +5,6 @@
 #include "dw/database/database.h"
 #include "dw/forms/application.h"
 #include "dw/maximizer/pages.h"
-#include "dw/maximizer/program_starter.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
 #include "dw/selection/tables.h"
@@ -66,14 +65,21 @@ std::string progressText(int32_t k, int32_t n) {
     return std::string(kPleaseWait) + "\r\r" + std::to_string(percent) + "% completed";
 }
 
+void startMaximizerProgram(desktop::Desktop& desktop, const std::string& program) {
+    if (program.empty()) {
+        raise(err::kFileNotFound);
+    }
+    desktop.shell({program}, kNormalNoFocus);
+}
+
 MaximizerWriter::MaximizerWriter(forms::Application& app, shell::ErrorReport& errors,
                                  const Locale& locale, data::DatesDatabase& dates,
                                  selection::WrittenIdTable& writtenIds, shell::Settings& settings,
-                                 automation::ClassRegistry& classes, ProgramStarter& starter,
+                                 automation::ClassRegistry& classes, desktop::Desktop& desktop,
                                  shell::Navigation& navigation, SaveWrittenIds saveWrittenIds,
                                  SetFinishedText setFinishedText, GuidePlacement placement)
     : app_(app), errors_(errors), locale_(locale), dates_(dates), writtenIds_(writtenIds),
-      settings_(settings), classes_(classes), starter_(starter), navigation_(navigation),
+      settings_(settings), classes_(classes), desktop_(desktop), navigation_(navigation),
       saveWrittenIds_(std::move(saveWrittenIds)), setFinishedText_(std::move(setFinishedText)),
       placement_(std::move(placement)) {}
 
@@ -93,7 +99,7 @@ void MaximizerWriter::Bmax_ShowMaximizer() {
         if (versionFive_) {
             const std::string program = settings_.Bin_ReturnShortPathName(
                 settings_.Bin_GetFromINI("Maximizer", "ShellPath"));
-            starter_.startProgram(program, kNormalNoFocus);
+            startMaximizerProgram(desktop_, program);
             attach_ = classes_.create(kAttachProgId);
             application_ = attach_->call("GetApplicationObject").toObject();
         } else {

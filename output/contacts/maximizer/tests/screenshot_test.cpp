@@ -14,9 +14,9 @@
 #include "dw/automation/registry.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
+#include "dw/desktop/recording_desktop.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/pages.h"
-#include "dw/maximizer/program_starter.h"
 #include "dw/qt/backend.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
@@ -85,7 +85,7 @@ TEST(MaximizerScreenshot, PageAndGuide) {
     automation::ClassRegistry classes{[](std::string_view) {
         return std::nullopt;
     }};
-    SpawnStarter starter;
+    desktop::RecordingDesktop starter;
     MaximizerWriter writer{app,
                            errors,
                            locale,

@@ -18,10 +18,11 @@
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
+#include "dw/desktop/system_desktop.h"
 #include "dw/headless/headless.h"
+#include "dw/ipc/wait.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/pages.h"
-#include "dw/maximizer/program_starter.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
@@ -142,15 +143,18 @@ struct FakeMaximizer {
     bool failAddAppointment = false;
 };
 
-class FakeStarter final : public ProgramStarter {
+/// Logs the programs it is asked to start; it has no windows.
+class FakeDesktop final : public desktop::Desktop {
 public:
-    explicit FakeStarter(std::shared_ptr<Log> l) : log(std::move(l)) {}
-    void startProgram(const std::string& program, int windowStyle) override {
-        log->push_back("start " + program + " style " + std::to_string(windowStyle));
-        if (program.empty()) {
-            raise(err::kFileNotFound);
-        }
+    explicit FakeDesktop(std::shared_ptr<Log> l) : log(std::move(l)) {}
+    int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle style) override {
+        log->push_back("start " + argv.at(0) + " style " + std::to_string(static_cast<int>(style)));
+        return 1;
     }
+    std::vector<desktop::WindowInfo> windows() override { return {}; }
+    void appActivate(const std::string&) override { raise(err::kIllegalFunctionCall); }
+    void appActivate(int64_t) override { raise(err::kIllegalFunctionCall); }
+    void sendKeys(const std::string&, bool) override {}
     std::shared_ptr<Log> log;
 };
 
@@ -264,14 +268,19 @@ public:
     automation::ClassRegistry classes{[](std::string_view) {
         return std::nullopt;
     }};
-    FakeStarter fakeStarter{log};
-    SpawnStarter spawnStarter;
-    /// The starter the writer uses: the fake, unless a test points it at the real one.
-    struct Starter final : ProgramStarter {
-        void startProgram(const std::string& program, int windowStyle) override {
-            target->startProgram(program, windowStyle);
+    FakeDesktop fakeStarter{log};
+    ipc::NullPump pump;
+    desktop::SystemDesktop spawnStarter{pump};
+    /// The desktop the writer uses: the fake, unless a test points it at the real one.
+    struct Starter final : desktop::Desktop {
+        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle style) override {
+            return target->shell(argv, style);
         }
-        ProgramStarter* target = nullptr;
+        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
+        void appActivate(const std::string& title) override { target->appActivate(title); }
+        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
+        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
+        desktop::Desktop* target = nullptr;
     } starter;
     int saves = 0;
     std::string finishedText;
