@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QImage>
-#include <QStyleFactory>
 
 #include <cstring>
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include "dw/organizer/organiser.h"
 #include "dw/organizer/organiser_page.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/registry/registry.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
@@ -28,27 +26,7 @@
 namespace dw::organizer {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "organizer_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
+using qt::testing::MainWindow;
 
 class StayingNavigation final : public shell::Navigation {
 public:
@@ -61,10 +39,7 @@ public:
 };
 
 TEST(OrganiserScreenshot, FileStepAndSectionStep) {
-    QApplication& qapp = qtApp();
-    (void)qapp;
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
+    qt::testing::qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
@@ -120,19 +95,14 @@ TEST(OrganiserScreenshot, FileStepAndSectionStep) {
     });
     auto& page = app.form<FrmOrganiser>();
     const auto save = [&](const std::string& file) {
-        QCoreApplication::processEvents();
-        backend.flushPending();
-        ASSERT_TRUE(backend.saveScreenshot(page, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.width(), backend.toPixels(page.width()));
+        qt::testing::saveScreenshot(backend, page, file);
     };
     app.userSetText(page.txtPassword, "secret");
     save("organizer_file_step.png");
     app.userClick(page.cmdNext);
     ASSERT_TRUE(page.inSectionStep());
     save("organizer_section_step.png");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QImage>
-#include <QStyleFactory>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +14,7 @@
 #include "dw/psion/pages.h"
 #include "dw/psion/psion_output.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
@@ -27,27 +25,7 @@
 namespace dw::psion {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "psion_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
+using qt::testing::MainWindow;
 
 class StayingNavigation final : public shell::Navigation {
 public:
@@ -60,10 +38,7 @@ public:
 };
 
 TEST(PsionScreenshot, PagesAndWaitingWindow) {
-    QApplication& qapp = qtApp();
-    (void)qapp;
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
+    qt::testing::qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
@@ -93,12 +68,7 @@ TEST(PsionScreenshot, PagesAndWaitingWindow) {
         app, output, nav, [] {}, [] { return 0; });
 
     const auto save = [&](forms::Form& form, const std::string& file) {
-        QCoreApplication::processEvents();
-        backend.flushPending();
-        ASSERT_TRUE(backend.saveScreenshot(form, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.width(), backend.toPixels(form.width()));
+        qt::testing::saveScreenshot(backend, form, file);
     };
     app.dispatch([&] {
         app.form<MainWindow>().show();
@@ -113,7 +83,7 @@ TEST(PsionScreenshot, PagesAndWaitingWindow) {
     save(app.form<FrmPsion5>(), "psion5_page.png");
     app.dispatch([&] { app.form<FrmPsionWaiting>().show(); });
     save(app.form<FrmPsionWaiting>(), "psion_waiting.png");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace
