@@ -22,7 +22,6 @@ using database::testing::DatesRow;
 using namespace testing;
 
 constexpr int kFrance = 0, kCulture = 0, kMusicClassical = 3; // topic slot of TID 72
-constexpr int32_t kRegionLondon = 1 << 9;
 
 // Public holidays in France and the UK (with and without a memo, and the general note 4235),
 // classical music in Paris (with accents, marked Special, and without a memo) and in London

@@ -36,41 +36,13 @@ int RecordingStarter::waitAll() {
     return last;
 }
 
-World::World(std::span<const database::testing::DatesRow> rows) {
-    database::testing::createDatabase(program.path() / "DWDates.db",
-                                      std::string(database::testing::kDwDatesSchema) +
-                                          database::testing::insertRows(rows));
+World::World(std::span<const database::testing::DatesRow> rows) : DatesWorld(rows) {
     for (const char* folder : {"S3Setup", "Psion5"}) {
         fs::copy(fs::path(DW_SOURCE_DIR) / "program" / folder, program.path() / folder,
                  fs::copy_options::recursive);
     }
-    data::Catalogue catalogue(errors, tables);
-    catalogue.Bset_SetEventNames();
-    catalogue.Bset_SetPublicHolidays();
-    tables.writtenIds.resize(kHigh);
-    dates.Bsql_OpenDataBase();
     registerPsionPages(
         h.app, output, nav, [this] { ++helpRequests; }, [this] { return chosenPlatform; });
-}
-
-void World::chooseHolidays(std::initializer_list<int> entries) {
-    for (int e : entries) {
-        tables.holidays[e].ticked = 1;
-    }
-    tables.countries[selection::kInternationalEntry]
-        .categories[selection::kPublicHolidayCategory]
-        .flag = 1;
-    tables.countries[selection::kInternationalEntry].flag = 1;
-    dates.Bsql_PubHolCountryAddition();
-}
-
-void World::chooseTopics(int country, int category, std::initializer_list<int> slots) {
-    auto& cat = tables.countries[country].categories[category];
-    for (int s : slots) {
-        cat.topics[s].ticked = 1;
-    }
-    cat.flag = 1;
-    tables.countries[country].flag = 1;
 }
 
 } // namespace dw::psion::testing

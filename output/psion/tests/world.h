@@ -17,6 +17,7 @@
 #include "dw/database/fixture.h"
 #include "dw/desktop/desktop.h"
 #include "dw/headless/headless.h"
+#include "dw/output_testing/world.h"
 #include "dw/psion/pages.h"
 #include "dw/psion/psion_output.h"
 #include "dw/runtime/locale.h"
@@ -29,20 +30,11 @@ namespace dw::psion::testing {
 
 namespace fs = std::filesystem;
 
-/// Records the moves it is asked for.
-class FakeNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override { calls.push_back("advance"); }
-    void Bmm_FormReverse() override { calls.push_back("reverse"); }
-    void Bmm_ChangeForms(int target) override {
-        calls.push_back("change " + std::to_string(target));
-    }
-    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
-    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
-    int currentPage() const override { return page; }
-    std::vector<std::string> calls;
-    int page = shell::page::kPsion5;
-};
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionLondon;
+using output::testing::kRegionParis;
+using output::testing::kUkHolidays;
 
 /// Records the programs it is asked to start, and hands them to a real desktop when given.
 class RecordingStarter final : public desktop::Desktop {
@@ -75,44 +67,18 @@ public:
 /// Waits for the process of a task id; its exit status, or -1 for an abnormal end.
 int waitForTask(int64_t task);
 
-// Entries of the public-holiday table and region bits the tests use.
-inline constexpr int kFranceHolidays = 14; // first mask, bit 14
-inline constexpr int kUkHolidays = 58;     // second mask, bit 27
-inline constexpr int32_t kRegionParis = 1 << 3;
-inline constexpr int16_t kHigh = 5000;
-
 /// The whole file.
 std::string readBytes(const fs::path& path);
 
-class World {
+class World : public output::testing::DatesWorld {
 public:
     explicit World(std::span<const database::testing::DatesRow> rows);
-    ~World() { h.backend.verify(); }
-
-    /// Ticks public-holiday countries and flags their category, as Include does.
-    void chooseHolidays(std::initializer_list<int> entries);
-    /// Ticks topics (by slot) of a country's category and flags both.
-    void chooseTopics(int country, int category, std::initializer_list<int> slots);
 
     fs::path s3setup() const { return program.path() / "S3Setup"; }
     fs::path recordFile() const { return program.path() / "Psion5" / "DateFile.vlm"; }
     std::string script() const { return readBytes(s3setup() / "Agenda.ycl"); }
 
-    headless::Harness h;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
-    FakeNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kPsion5};
     RecordingStarter starter;
     int helpRequests = 0;
     int saves = 0;

@@ -23,6 +23,7 @@
 #include "dw/ipc/wait.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/pages.h"
+#include "dw/output_testing/world.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
@@ -159,20 +160,16 @@ public:
 };
 
 /// Records the moves it is asked for; a move to the Finished page shows it.
-class FakeNavigation final : public shell::Navigation {
+class FakeNavigation final : public output::testing::RecordingNavigation {
 public:
-    explicit FakeNavigation(forms::Application& a) : app(a) {}
-    void Bmm_FormAdvance() override { calls.push_back("advance"); }
-    void Bmm_FormReverse() override { calls.push_back("reverse"); }
+    explicit FakeNavigation(forms::Application& a)
+        : RecordingNavigation(shell::page::kMaximizer), app(a) {}
     void Bmm_ChangeForms(int target) override {
-        calls.push_back("change " + std::to_string(target));
+        RecordingNavigation::Bmm_ChangeForms(target);
         if (target == shell::page::kFinished) {
             app.form(FinishedPage::kName).show();
         }
     }
-    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
-    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
-    int currentPage() const override { return shell::page::kMaximizer; }
 
     struct FinishedPage final : forms::Form {
         static constexpr const char* kName = "frmFinished";
@@ -188,27 +185,17 @@ public:
     };
 
     forms::Application& app;
-    std::vector<std::string> calls;
 };
 
-// Region bits and public-holiday entries the tests use.
-inline constexpr int32_t kRegionParis = 1 << 3;
-inline constexpr int32_t kRegionLondon = 1 << 9;
-inline constexpr int kFranceHolidays = 14; // first mask, bit 14
-inline constexpr int kUkHolidays = 58;     // second mask, bit 27
-inline constexpr int16_t kHigh = 5000;
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionLondon;
+using output::testing::kRegionParis;
+using output::testing::kUkHolidays;
 
-class World {
+class World : public output::testing::DatesWorld {
 public:
-    explicit World(std::span<const database::testing::DatesRow> rows) {
-        database::testing::createDatabase(program.path() / "DWDates.db",
-                                          std::string(database::testing::kDwDatesSchema) +
-                                              database::testing::insertRows(rows));
-        data::Catalogue catalogue(errors, tables);
-        catalogue.Bset_SetEventNames();
-        catalogue.Bset_SetPublicHolidays();
-        tables.writtenIds.resize(kHigh);
-        dates.Bsql_OpenDataBase();
+    explicit World(std::span<const database::testing::DatesRow> rows) : DatesWorld(rows) {
         h.app.registerForm<FakeNavigation::MainWindow>();
         h.app.registerForm<FakeNavigation::FinishedPage>();
         h.app.form(FakeNavigation::MainWindow::kName).show();
@@ -219,49 +206,15 @@ public:
                          log->push_back("page help");
                      }});
     }
-    ~World() { h.backend.verify(); }
-
     void setting(const std::string& key, const std::string& value) {
         ASSERT_TRUE(profile::ProfileFile(paths.settingsFile()).write("Maximizer", key, value));
-    }
-    void chooseHolidays(std::initializer_list<int> entries) {
-        for (int e : entries) {
-            tables.holidays[e].ticked = 1;
-        }
-        tables.countries[selection::kInternationalEntry]
-            .categories[selection::kPublicHolidayCategory]
-            .flag = 1;
-        tables.countries[selection::kInternationalEntry].flag = 1;
-        dates.Bsql_PubHolCountryAddition();
-    }
-    void chooseTopics(int country, int category, std::initializer_list<int> slots) {
-        auto& cat = tables.countries[country].categories[category];
-        for (int s : slots) {
-            cat.topics[s].ticked = 1;
-        }
-        cat.flag = 1;
-        tables.countries[country].flag = 1;
     }
     FrmMaximizer& page() { return h.app.form<FrmMaximizer>(); }
     FrmMaximizerGuide& guide() { return h.app.form<FrmMaximizerGuide>(); }
     forms::Form& mainWindow() { return h.app.form(FakeNavigation::MainWindow::kName); }
 
-    headless::Harness h;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
     shell::ProgramState state{paths};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
     shell::Settings settings{h.app, errors, state};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
     std::shared_ptr<Log> log = std::make_shared<Log>();
     FakeNavigation nav{h.app};
     /// Only the classes a test registers; nothing is looked up outside the process.
