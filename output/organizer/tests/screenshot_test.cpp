@@ -13,6 +13,7 @@
 #include "dw/database/fixture.h"
 #include "dw/organizer/organiser.h"
 #include "dw/organizer/organiser_page.h"
+#include "dw/output_testing/world.h"
 #include "dw/qt/backend.h"
 #include "dw/qt_testing/screenshots.h"
 #include "dw/registry/registry.h"
@@ -28,16 +29,6 @@ namespace {
 
 using qt::testing::MainWindow;
 
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kOrganiser; }
-};
-
 TEST(OrganiserScreenshot, FileStepAndSectionStep) {
     qt::testing::qtApp();
     SystemClock clock;
@@ -52,7 +43,7 @@ TEST(OrganiserScreenshot, FileStepAndSectionStep) {
     data::DatesDatabase db{errors, paths,
                            [](const std::string&, const std::string&) { return std::string(); },
                            tables, regionMask};
-    StayingNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kOrganiser};
 
     const std::filesystem::path registryFile = program.path() / "registry.reg";
     ASSERT_TRUE(registry::updateRegistry(registryFile, [](registry::Registry& r) {

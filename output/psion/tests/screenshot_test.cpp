@@ -11,6 +11,7 @@
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
 #include "dw/desktop/recording_desktop.h"
+#include "dw/output_testing/world.h"
 #include "dw/psion/pages.h"
 #include "dw/psion/psion_output.h"
 #include "dw/qt/backend.h"
@@ -27,16 +28,6 @@ namespace {
 
 using qt::testing::MainWindow;
 
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kPsion5; }
-};
-
 TEST(PsionScreenshot, PagesAndWaitingWindow) {
     qt::testing::qtApp();
     SystemClock clock;
@@ -51,7 +42,7 @@ TEST(PsionScreenshot, PagesAndWaitingWindow) {
     data::DatesDatabase db{errors, paths,
                            [](const std::string&, const std::string&) { return std::string(); },
                            tables, regionMask};
-    StayingNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kPsion5};
     desktop::RecordingDesktop starter;
     PsionOutput output{
         PsionCollaborators{app, errors, paths, db, tables.writtenIds, nav,

@@ -10,6 +10,7 @@
 
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
+#include "dw/output_testing/world.h"
 #include "dw/qt/backend.h"
 #include "dw/qt_testing/screenshots.h"
 #include "dw/rtf/save_rtf_output_page.h"
@@ -26,16 +27,6 @@ namespace {
 
 using qt::testing::MainWindow;
 
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kSaveRTFOutput; }
-};
-
 TEST(TextOutputScreenshot, PageAndBrowser) {
     qt::testing::qtApp();
     SystemClock clock;
@@ -51,7 +42,7 @@ TEST(TextOutputScreenshot, PageAndBrowser) {
     data::DatesDatabase db{errors, paths,
                            [](const std::string&, const std::string&) { return std::string(); },
                            tables, regionMask};
-    StayingNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kSaveRTFOutput};
     TextOutput output{app,
                       errors,
                       locale,

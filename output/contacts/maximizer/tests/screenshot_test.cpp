@@ -14,6 +14,7 @@
 #include "dw/desktop/recording_desktop.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/pages.h"
+#include "dw/output_testing/world.h"
 #include "dw/qt/backend.h"
 #include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
@@ -29,16 +30,6 @@ namespace dw::maximizer {
 namespace {
 
 using qt::testing::MainWindow;
-
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kMaximizer; }
-};
 
 TEST(MaximizerScreenshot, PageAndGuide) {
     qt::testing::qtApp();
@@ -56,7 +47,7 @@ TEST(MaximizerScreenshot, PageAndGuide) {
     data::DatesDatabase db{errors, paths,
                            [](const std::string&, const std::string&) { return std::string(); },
                            tables, regionMask};
-    StayingNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kMaximizer};
     automation::ClassRegistry classes{[](std::string_view) {
         return std::nullopt;
     }};
