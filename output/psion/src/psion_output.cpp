@@ -200,6 +200,10 @@ void PsionOutput::Bpsi_Series3Agenda(const std::string& agendaFileText) {
             agendaFileText.starts_with('\\') ? agendaFileText.substr(1) : agendaFileText;
         std::string bytes = series3Header(readWholeFile(installerFolder() / "Header.sel"));
         database::Snapshot& rows = with_.dates.recordSet();
+        const data::RelevantCountries countries = [&](int32_t highRele, int32_t lowRele,
+                                                      int32_t highPar, int32_t lowPar) {
+            return with_.dates.Bsql_GetRelevantCountries(highRele, lowRele, highPar, lowPar);
+        };
         if (rows.size() != 0) {
             for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
                 if (!with_.dates.passesRecordTest(rows)) {
@@ -217,13 +221,11 @@ void PsionOutput::Bpsi_Series3Agenda(const std::string& agendaFileText) {
                 std::optional<std::string> memo;
                 if (country == kPublicHolidayCountry || !eventMemo.empty()) {
                     memo = special && !eventMemo.empty() ? Bpsi_SpecialChar(eventMemo) : eventMemo;
-                    if (country == kPublicHolidayCountry && id != kNoCountriesId) {
+                    if (data::hasCountriesText(rows)) {
                         if (!memo->empty()) {
                             *memo += ":  ";
                         }
-                        *memo += toAnsi(with_.dates.Bsql_GetRelevantCountries(
-                            rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
-                            rows.field("HighPar").asInt(), rows.field("LowPar").asInt()));
+                        *memo += toAnsi(data::countriesText(rows, countries));
                     }
                 }
                 bytes += series3Entry(rows.field("EventDate").asDate(), title,

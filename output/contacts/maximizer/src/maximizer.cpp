@@ -2,6 +2,7 @@
 
 #include "dw/automation/registry.h"
 #include "dw/data/dates_database.h"
+#include "dw/data/entry.h"
 #include "dw/database/database.h"
 #include "dw/forms/application.h"
 #include "dw/maximizer/pages.h"
@@ -20,8 +21,6 @@ using automation::Variant;
 namespace {
 // Public holidays carry the countries they apply in, except the one record that is not tied
 // to a country.
-constexpr int16_t kPublicHolidays = 6;
-constexpr int32_t kNoCountriesId = 4235;
 constexpr int32_t kObjectVariableNotSet = 91;
 constexpr const char* kFinishedForm = "frmFinished";
 
@@ -159,6 +158,10 @@ void MaximizerWriter::Bmax_AddRecords() {
             rows.moveFirst();
         }
         const automation::DispId addAppointment = record->idOfName("AddAppointment");
+        const data::RelevantCountries countries = [&](int32_t highRele, int32_t lowRele,
+                                                      int32_t highPar, int32_t lowPar) {
+            return dates_.Bsql_GetRelevantCountries(highRele, lowRele, highPar, lowPar);
+        };
         int32_t k = 0;
         while (!rows.eof()) {
             const bool passes = dates_.passesRecordTest(rows);
@@ -166,15 +169,7 @@ void MaximizerWriter::Bmax_AddRecords() {
             if (passes) {
                 const int32_t id = rows.field("ID").asInt();
                 writtenIds_.at(id) = -1;
-                std::string memo = rows.field("EventMemo").asTextOrEmpty();
-                if (rows.field("Country").asInt16() == kPublicHolidays && id != kNoCountriesId) {
-                    if (!memo.empty()) {
-                        memo += ": ";
-                    }
-                    memo += dates_.Bsql_GetRelevantCountries(
-                        rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
-                        rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
-                }
+                const std::string memo = data::memoWithCountries(rows, ": ", countries);
                 const std::string text =
                     appointmentText(rows.field("EventTitle").asTextOrEmpty(), memo);
                 const std::string date = appointmentDate(locale_, rows.field("EventDate").asDate());
