@@ -14,6 +14,7 @@
 #include "dw/dde/server.h"
 #include "dw/headless/headless.h"
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 extern char** environ;
 
@@ -22,14 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 // Every test gets its own runtime folder.
 class DdeTest : public ::testing::Test {

@@ -14,20 +14,14 @@
 #include "dw/desktop/system_desktop.h"
 #include "dw/headless/headless.h"
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p);

@@ -11,6 +11,7 @@
 
 #include "dw/database/fixture.h"
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::fileio {
 namespace {
@@ -30,14 +31,7 @@ std::size_t entries(const fs::path& folder) {
         std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-int32_t errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 // More than the buffer holds, in pieces that do not divide it, arrives whole and in order;
 // until commit the old file stays, and a moved-from file neither commits nor removes.

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::ipc {
 namespace {
@@ -31,14 +32,7 @@ private:
     fs::path path_;
 };
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 TEST(RuntimeDirectory, IsCreatedPrivateAndRefusedWhenOpenToOthers) {
     TempDir tmp;

@@ -9,6 +9,7 @@
 #include "dw/agenda/agenda.h"
 #include "dw/automation/registry.h"
 #include "dw/automation/variant.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::agenda {
 namespace {
@@ -17,14 +18,7 @@ namespace fs = std::filesystem;
 using automation::DispatchPtr;
 using automation::Variant;
 
-int errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

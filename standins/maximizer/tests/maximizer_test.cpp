@@ -12,6 +12,7 @@
 
 #include "dw/automation/registry.h"
 #include "dw/profile/profile.h"
+#include "dw/runtime_testing/error_of.h"
 
 extern char** environ;
 
@@ -46,14 +47,7 @@ void addAppointment(automation::Dispatch& record, const std::string& date, const
                                    int16_t(8), "", int16_t(0)});
 }
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 class StandinTest : public testing::Test {
 protected:
