@@ -1,9 +1,27 @@
 #include "dw/output_testing/world.h"
 
+#include <gtest/gtest.h>
+
 #include "dw/data/catalogue.h"
+#include "dw/forms/form.h"
 #include "dw/selection/model.h"
 
 namespace dw::output::testing {
+
+void expectLayout(const forms::Form& form, std::span<const ControlLayout> layout) {
+    for (const auto& c : layout) {
+        SCOPED_TRACE(c.path);
+        const forms::Control& ctl = form.control(c.path);
+        EXPECT_EQ(ctl.container() ? ctl.container()->path() : std::string(), c.container);
+        EXPECT_EQ(ctl.left(), c.left);
+        EXPECT_EQ(ctl.top(), c.top);
+        EXPECT_EQ(ctl.width(), c.width);
+        EXPECT_EQ(ctl.height(), c.height);
+        if (c.caption != nullptr) {
+            EXPECT_EQ(dynamic_cast<const forms::CaptionedControl&>(ctl).caption(), c.caption);
+        }
+    }
+}
 
 DatesWorld::DatesWorld(std::span<const database::testing::DatesRow> rows, int16_t high) {
     database::testing::createDatabase(program.path() / "DWDates.db",

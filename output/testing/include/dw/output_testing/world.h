@@ -48,6 +48,18 @@ public:
     int page;
 };
 
+/// Where a control of a designed page stands: the path of its container ("" for the form
+/// itself), its place and size in twips, and its caption (nullptr: not checked).
+struct ControlLayout {
+    const char* path;
+    const char* container;
+    int left, top, width, height;
+    const char* caption;
+};
+
+/// Checks every control of the table against the form, each under its own trace.
+void expectLayout(const forms::Form& form, std::span<const ControlLayout> layout);
+
 /// The program folder, its dates database and the dates database procedures: the database
 /// holds the rows, the event names and public holidays are in the tables, the written-ID
 /// table is `high` long, the region mask is Paris and dates are English.
