@@ -7,20 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "dw/fileio/unique_fd.h"
 #include "dw/runtime/error.h"
 
 namespace dw::psion {
 
 namespace {
-// Closes a descriptor when it goes.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
+using Fd = fileio::UniqueFd;
 
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -37,14 +30,14 @@ void writeAll(int fd, std::string_view bytes) {
 } // namespace
 
 std::string readWholeFile(const std::filesystem::path& path) {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) {
+    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (f.get() < 0) {
         raise(errno == ENOENT ? err::kFileNotFound : fileio::fileErrorNumber(errno));
     }
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(f.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(f.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -60,11 +53,11 @@ std::string readWholeFile(const std::filesystem::path& path) {
 }
 
 void appendToFile(const std::filesystem::path& path, std::string_view bytes) {
-    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)};
-    if (f.fd < 0) {
+    Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (f.get() < 0) {
         raise(fileio::fileErrorNumber(errno));
     }
-    writeAll(f.fd, bytes);
+    writeAll(f.get(), bytes);
 }
 
 } // namespace dw::psion

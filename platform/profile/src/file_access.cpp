@@ -8,30 +8,12 @@
 #include <vector>
 
 #include "dw/fileio/atomic_file.h"
+#include "dw/fileio/unique_fd.h"
 #include "dw/runtime/error.h"
 
 namespace dw::profile {
 
-namespace {
-
-// Closes a descriptor on every path out of a function.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-} // namespace
+using Fd = fileio::UniqueFd;
 
 std::optional<std::string> SystemFileAccess::read(const std::filesystem::path& file) {
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
