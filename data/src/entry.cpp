@@ -4,6 +4,19 @@
 
 namespace dw::data {
 
+const char* recordCategoryName(int32_t sid) {
+    switch (sid) {
+    case 0:
+        return "Culture";
+    case 1:
+        return "Sport";
+    case 2:
+        return "Trade Shows";
+    default:
+        return "Public Holidays";
+    }
+}
+
 bool hasCountriesText(const database::Snapshot& row) {
     return row.field("Country").asInt16() == kPublicHolidayCountry &&
            row.field("ID").asInt() != kNoCountriesId;

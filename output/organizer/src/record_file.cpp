@@ -19,16 +19,7 @@ std::string cut(std::string text, std::size_t limit) {
 } // namespace
 
 const char* categoryName(int32_t sid) {
-    switch (sid) {
-    case 0:
-        return "Culture";
-    case 1:
-        return "Sport";
-    case 2:
-        return "Trade Shows";
-    default:
-        return "Public Holidays";
-    }
+    return data::recordCategoryName(sid);
 }
 
 int32_t writeRecordFile(database::Snapshot& rows, const RecordRules& rules,

@@ -18,16 +18,7 @@ DatedRecordStyle psion5Style() {
 }
 
 const char* organizerCategory(int32_t sid) {
-    switch (sid) {
-    case 0:
-        return "Culture";
-    case 1:
-        return "Sport";
-    case 2:
-        return "Trade Shows";
-    default:
-        return "Public Holidays";
-    }
+    return data::recordCategoryName(sid);
 }
 
 DatedRecordStyle organizerStyle() {

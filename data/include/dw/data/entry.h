@@ -22,6 +22,10 @@ inline constexpr int32_t kNoCountriesId = 4235;
 using RelevantCountries =
     std::function<std::string(int32_t highRele, int32_t lowRele, int32_t highPar, int32_t lowPar)>;
 
+/// The category name a dated-record file gives a row's SID: 0 "Culture", 1 "Sport", 2 "Trade
+/// Shows", any other "Public Holidays".
+const char* recordCategoryName(int32_t sid);
+
 /// Whether the current row gets a countries text: a public holiday other than the general
 /// note.
 bool hasCountriesText(const database::Snapshot& row);
