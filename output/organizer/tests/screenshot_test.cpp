@@ -34,15 +34,8 @@ TEST(OrganiserScreenshot, FileStepAndSectionStep) {
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
-    shell::ErrorReport errors{app, clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
     output::testing::RecordingNavigation nav{shell::page::kOrganiser};
 
     const std::filesystem::path registryFile = program.path() / "registry.reg";

@@ -32,16 +32,9 @@ TEST(TextOutputScreenshot, PageAndBrowser) {
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
     std::filesystem::create_directories(program.path() / "Output");
-    shell::Paths paths{program.path()};
-    shell::ErrorReport errors{app, clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
     output::testing::RecordingNavigation nav{shell::page::kSaveRTFOutput};
     TextOutput output{app,
                       errors,

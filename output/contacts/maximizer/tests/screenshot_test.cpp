@@ -36,17 +36,10 @@ TEST(MaximizerScreenshot, PageAndGuide) {
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
     shell::ProgramState state{paths};
-    shell::ErrorReport errors{app, clock, locale, paths};
     shell::Settings settings{app, errors, state};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
     output::testing::RecordingNavigation nav{shell::page::kMaximizer};
     automation::ClassRegistry classes{[](std::string_view) {
         return std::nullopt;

@@ -14,6 +14,7 @@
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
 #include "dw/headless/headless.h"
+#include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
 #include "dw/shell/errors.h"
@@ -59,6 +60,24 @@ struct ControlLayout {
 
 /// Checks every control of the table against the form, each under its own trace.
 void expectLayout(const forms::Form& form, std::span<const ControlLayout> layout);
+
+/// What a writer's pages need on an application of the test's own (the Qt backend's in the
+/// screenshot tests): an empty program folder, the error report, the tables and the dates
+/// database procedures, no database opened.
+struct PageCollaborators {
+    PageCollaborators(forms::Application& app, const Clock& clock)
+        : errors{app, clock, locale, paths} {}
+
+    database::testing::TempFolder program;
+    shell::Paths paths{program.path()};
+    Locale locale;
+    shell::ErrorReport errors;
+    selection::SelectionTables tables;
+    int32_t regionMask = 0;
+    data::DatesDatabase db{errors, paths,
+                           [](const std::string&, const std::string&) { return std::string(); },
+                           tables, regionMask};
+};
 
 /// The program folder, its dates database and the dates database procedures: the database
 /// holds the rows, the event names and public holidays are in the tables, the written-ID
