@@ -13,6 +13,7 @@
 #include "dw/desktop/recording_desktop.h"
 #include "dw/desktop/system_desktop.h"
 #include "dw/headless/headless.h"
+#include "dw/ipc_testing/runtime_folder.h"
 #include "dw/runtime/error.h"
 #include "dw/runtime_testing/error_of.h"
 
@@ -42,16 +43,8 @@ TEST(FindWindow, ExactTitleFirstThenBeginningInAnyCase) {
 
 class SystemDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dw-desk-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-        ::setenv("DW_IPC_DIR", (dir_ / "rt").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("DW_IPC_DIR");
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    ipc_testing::OwnRuntimeFolder runtime_{"dw-desk"};
+    const fs::path dir_ = runtime_.path();
 };
 
 TEST_F(SystemDesktopTest, StartsFindsBringsToFrontAndTypesIntoATakingPartProgram) {
