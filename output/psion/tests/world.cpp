@@ -10,13 +10,6 @@
 
 namespace dw::psion::testing {
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 int waitForTask(int64_t task) {
     int status = 0;
     while (::waitpid(static_cast<pid_t>(task), &status, 0) < 0) {

@@ -68,7 +68,9 @@ public:
 int waitForTask(int64_t task);
 
 /// The whole file.
-std::string readBytes(const fs::path& path);
+inline std::string readBytes(const fs::path& path) {
+    return database::testing::readFile(path);
+}
 
 class World : public output::testing::DatesWorld {
 public:

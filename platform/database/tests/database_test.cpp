@@ -20,12 +20,7 @@ using testing::TempFolder;
 
 using dw::runtime_testing::errorOf;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
 
 const DatesRow kRows[] = {
     {.id = 7,

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "dw/database/fixture.h"
 #include "dw/desktop/recording_desktop.h"
 #include "dw/desktop/system_desktop.h"
 #include "dw/headless/headless.h"
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 using dw::runtime_testing::errorOf;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
 
 TEST(FindWindow, ExactTitleFirstThenBeginningInAnyCase) {
     const std::vector<WindowInfo> ws{

@@ -1,3 +1,4 @@
+#include "dw/database/fixture.h"
 #include "dw/ipc/socket.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "dw-ipc-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = database::testing::TempFolder;
 
 using dw::runtime_testing::errorOf;
 

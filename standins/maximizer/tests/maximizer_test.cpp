@@ -1,3 +1,4 @@
+#include "dw/database/fixture.h"
 #include "dw/maximizer_standin/maximizer.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,7 @@ namespace fs = std::filesystem;
 using automation::DispatchPtr;
 using automation::Variant;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "dw_maximizer_XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) != nullptr) {
-            path_ = tmpl;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = database::testing::TempFolder;
 
 void addAppointment(automation::Dispatch& record, const std::string& date, const std::string& time,
                     const std::string& text) {
