@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dw/bench/support.h"
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
@@ -26,35 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace dw;
 
-fs::path shippedDatesFile() {
-    if (const char* f = std::getenv("DW_DATES_DB")) {
-        return f;
-    }
-    return fs::path(DW_PROGRAM_DIR) / "DWDates.db";
-}
-
 // Previews the public holidays of every country from `file` once per iteration.
 void previewAllPublicHolidays(benchmark::State& state, const fs::path& file) {
-    headless::Harness h;
-    Locale locale;
-    shell::Paths paths{file.parent_path()};
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
-    selection::SelectionTables tables;
-    data::Catalogue catalogue(errors, tables);
-    catalogue.Bset_SetEventNames();
-    catalogue.Bset_SetPublicHolidays();
-    tables.writtenIds.resize(32767);
-    int32_t regionMask = 524287;
-    const std::string name = file.filename().string();
-    data::DatesDatabase db(
-        errors, paths, [&](const std::string&, const std::string&) { return name; }, tables,
-        regionMask);
-    db.Bsql_OpenDataBase();
+    bench::OpenDates dates(file);
+    headless::Harness& h = dates.h;
+    selection::SelectionTables& tables = dates.tables;
+    data::DatesDatabase& db = dates.db;
 
     selection::registerSelectionPages(h.app);
     auto& page = h.app.form<selection::PublicHolidayPage>();
     page.show();
-    selection::Preview preview(h.app, errors, tables, db, locale,
+    selection::Preview preview(h.app, dates.errors, tables, db, dates.locale,
                                [&]() -> forms::Form& { return page; });
     tables.holidayListMode = true;
     for (int i = 0; i < selection::kPublicHolidayCountries; ++i) {
@@ -73,7 +56,7 @@ void previewAllPublicHolidays(benchmark::State& state, const fs::path& file) {
 }
 
 void BM_PreviewAllPublicHolidaysShipped(benchmark::State& state) {
-    const fs::path file = shippedDatesFile();
+    const fs::path file = bench::datesFile();
     if (!fs::exists(file)) {
         state.SkipWithError(("no dates database at " + file.string()).c_str());
         return;

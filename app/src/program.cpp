@@ -55,9 +55,10 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
       classes_(automation::ClassRegistry::firstOf(
           {automation::ClassRegistry::registryResolver(env_.registryFile),
            automation::ClassRegistry::serverInFolders({state_.paths.programFolder.string()})})),
+      pump_(app_, escape_), desktop_(pump_),
       maximizer_(
-          app_, errors_, env_.locale, database_, tables_.writtenIds, settings_, classes_,
-          programStarter_, wizard_, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
+          app_, errors_, env_.locale, database_, tables_.writtenIds, settings_, classes_, desktop_,
+          wizard_, [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           [this](const std::string& text) { setFinishedText(text); },
           {[this](forms::Form& f) { placement_.Bpo_URAlign(f); },
            [this](forms::Form& f) {
@@ -75,7 +76,7 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
           },
           [this](std::string_view path) { return settings_.Bin_ReturnShortPathName(path); },
           psion::quillsyncBridge(state_.paths.programFolder),
-          psionStarter_,
+          desktop_,
           [this] { savedSelections_.Bsav_SaveWrittenIDs(); },
           {[this](const std::string& text) { setFinishedText(text); },
            [this](int top) {

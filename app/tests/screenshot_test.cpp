@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QStyleFactory>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,28 +16,17 @@
 #include "dw/app/program.h"
 #include "dw/data/sample_dates.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 
 namespace dw::app {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "app_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
+using qt::testing::qtApp;
 
 TEST(WizardScreenshot, StartsToTheWelcomePage) {
     namespace fs = std::filesystem;
-    const fs::path out = fs::path(DW_BINARY_DIR) / "screenshots";
-    fs::create_directories(out);
+    const fs::path out = qt::testing::screenshotFolder();
     shell::testing::TempFolder dir;
     const fs::path programDir = dir / "program";
     fs::create_directory(programDir);
@@ -79,11 +66,8 @@ TEST(WizardScreenshot, StartsToTheWelcomePage) {
     }
     forms::Form& welcome = app.form("frmWelcome");
     ASSERT_TRUE(welcome.visible());
-    ASSERT_TRUE(backend.saveScreenshot(welcome, (out / "wizard_welcome.png").string()));
+    qt::testing::saveScreenshot(backend, welcome, "wizard_welcome.png");
     ASSERT_TRUE(backend.saveScreenshot(*app.mainWindow(), (out / "wizard_main.png").string()));
-    const QImage image((out / "wizard_welcome.png").c_str());
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), backend.toPixels(welcome.width()));
 
     // The regional preferences on their own, from the menu.
     app.userMenu(*app.mainWindow()->findMenu("mnuCountryRegions"));
@@ -102,7 +86,7 @@ TEST(WizardScreenshot, StartsToTheWelcomePage) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(app.isLoaded("frmHelpViewer"));
     EXPECT_TRUE(app.form("frmHelpViewer").visible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 // Lets the event loop run for a while, as the sliding panel needs real time.
@@ -130,8 +114,7 @@ void clickRowWithText(forms::Application& app, forms::Form& form, const std::str
 // A text-output run through the real pages to the Finished page, for the README.
 TEST(WizardScreenshot, TextRunToTheFinishedPage) {
     namespace fs = std::filesystem;
-    const fs::path out = fs::path(DW_BINARY_DIR) / "screenshots";
-    fs::create_directories(out);
+    const fs::path out = qt::testing::screenshotFolder();
     shell::testing::TempFolder dir;
     const fs::path programDir = dir / "program";
     fs::create_directories(programDir / "Output");
@@ -195,7 +178,7 @@ TEST(WizardScreenshot, TextRunToTheFinishedPage) {
     fs::copy_file(programDir / "Output" / "Weave98.rtf", out / "typical_run.rtf",
                   fs::copy_options::overwrite_existing);
     EXPECT_TRUE(backend.saveScreenshot(*app.mainWindow(), (out / "wizard_finished.png").string()));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace

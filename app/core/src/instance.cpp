@@ -13,6 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "dw/fileio/unique_fd.h"
+
 namespace dw::shell {
 
 namespace {
@@ -35,21 +37,7 @@ bool socketAddress(const std::filesystem::path& file, sockaddr_un& addr) {
     return true;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Fd = fileio::UniqueFd;
 
 // Reads one request line from an accepted connection, waiting a little for it.
 std::string readRequest(int fd) {

@@ -1,5 +1,6 @@
 #include "dw/organizer/record_file.h"
 
+#include "dw/data/entry.h"
 #include "dw/database/database.h"
 #include "dw/datedrecord/writer.h"
 #include "dw/runtime/text.h"
@@ -18,16 +19,7 @@ std::string cut(std::string text, std::size_t limit) {
 } // namespace
 
 const char* categoryName(int32_t sid) {
-    switch (sid) {
-    case 0:
-        return "Culture";
-    case 1:
-        return "Sport";
-    case 2:
-        return "Trade Shows";
-    default:
-        return "Public Holidays";
-    }
+    return data::recordCategoryName(sid);
 }
 
 int32_t writeRecordFile(database::Snapshot& rows, const RecordRules& rules,
@@ -41,15 +33,8 @@ int32_t writeRecordFile(database::Snapshot& rows, const RecordRules& rules,
             }
             const int32_t id = rows.field("ID").asInt();
             rules.markWritten(id);
-            std::string memo = rows.field("EventMemo").asTextOrEmpty();
-            if (rows.field("Country").asInt16() == kPublicHolidayCountry && id != kNoCountriesId) {
-                if (!memo.empty()) {
-                    memo += kCountriesSeparator;
-                }
-                memo += rules.relevantCountries(
-                    rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
-                    rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
-            }
+            std::string memo =
+                data::memoWithCountries(rows, kCountriesSeparator, rules.relevantCountries);
             if (memo.empty()) {
                 memo = datedrecord::kEmptyMemoMarker;
             }

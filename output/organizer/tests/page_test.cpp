@@ -45,12 +45,7 @@ protected:
 
 TEST_F(OrganiserPageTest, ControlsSitAtTheirPlaces) {
     w.arrive();
-    const struct {
-        const char* path;
-        const char* container;
-        int left, top, width, height;
-        const char* caption;
-    } cases[] = {
+    const output::testing::ControlLayout cases[] = {
         {"fraOrganiser", "", 1680, 120, 7335, 4700, "Lotus Organizer"},
         {"lblLotusExplained", "fraOrganiser", 240, 360, 6495, 1335, nullptr},
         {"lblSelectedFile", "fraOrganiser", 240, 1920, 975, 375, "Selected file"},
@@ -77,18 +72,7 @@ TEST_F(OrganiserPageTest, ControlsSitAtTheirPlaces) {
         {"cmdCancel", "", 7680, 5040, 1335, 375, "&Cancel"},
         {"imgPicture", "", 80, 240, 1215, 4695, nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        const forms::Control& ctl = page().control(c.path);
-        EXPECT_EQ(ctl.container() ? ctl.container()->path() : std::string(), c.container);
-        EXPECT_EQ(ctl.left(), c.left);
-        EXPECT_EQ(ctl.top(), c.top);
-        EXPECT_EQ(ctl.width(), c.width);
-        EXPECT_EQ(ctl.height(), c.height);
-        if (c.caption != nullptr) {
-            EXPECT_EQ(dynamic_cast<const forms::CaptionedControl&>(ctl).caption(), c.caption);
-        }
-    }
+    output::testing::expectLayout(page(), cases);
     EXPECT_EQ(page().caption(), "Lotus Organizer");
     for (const char* bold : {"fraOrganiser", "fraPassword", "fraOrganiser2", "cmdBack", "cmdNext",
                              "cmdHelp", "cmdCancel"}) {

@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QImage>
-#include <QStyleFactory>
 
 #include <cstring>
 #include <filesystem>
@@ -16,7 +13,9 @@
 #include "dw/database/fixture.h"
 #include "dw/organizer/organiser.h"
 #include "dw/organizer/organiser_page.h"
+#include "dw/output_testing/world.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/registry/registry.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
@@ -28,56 +27,16 @@
 namespace dw::organizer {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "organizer_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
-
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kOrganiser; }
-};
+using qt::testing::MainWindow;
 
 TEST(OrganiserScreenshot, FileStepAndSectionStep) {
-    QApplication& qapp = qtApp();
-    (void)qapp;
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
+    qt::testing::qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
-    shell::ErrorReport errors{app, clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
-    StayingNavigation nav;
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
+    output::testing::RecordingNavigation nav{shell::page::kOrganiser};
 
     const std::filesystem::path registryFile = program.path() / "registry.reg";
     ASSERT_TRUE(registry::updateRegistry(registryFile, [](registry::Registry& r) {
@@ -120,19 +79,14 @@ TEST(OrganiserScreenshot, FileStepAndSectionStep) {
     });
     auto& page = app.form<FrmOrganiser>();
     const auto save = [&](const std::string& file) {
-        QCoreApplication::processEvents();
-        backend.flushPending();
-        ASSERT_TRUE(backend.saveScreenshot(page, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.width(), backend.toPixels(page.width()));
+        qt::testing::saveScreenshot(backend, page, file);
     };
     app.userSetText(page.txtPassword, "secret");
     save("organizer_file_step.png");
     app.userClick(page.cmdNext);
     ASSERT_TRUE(page.inSectionStep());
     save("organizer_section_step.png");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "dw/headless/headless.h"
 #include "dw/organizer/organiser.h"
 #include "dw/organizer/organiser_page.h"
+#include "dw/output_testing/world.h"
 #include "dw/registry/registry.h"
 #include "dw/runtime/error.h"
 #include "dw/runtime/locale.h"
@@ -30,19 +31,9 @@
 
 namespace dw::organizer::testing {
 
-/// Records the moves it is asked for; the quit question is answered No unless `quit`.
-class FakeNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override { calls.push_back("advance"); }
-    void Bmm_FormReverse() override { calls.push_back("reverse"); }
-    void Bmm_ChangeForms(int target) override {
-        calls.push_back("change " + std::to_string(target));
-    }
-    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
-    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
-    int currentPage() const override { return shell::page::kOrganiser; }
-    std::vector<std::string> calls;
-};
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionParis;
 
 /// The outside libraries as recording fakes: every call is logged with its arguments, and
 /// the answers are the test's.
@@ -96,14 +87,12 @@ struct FakeLibraries {
     }
 };
 
-inline constexpr int16_t kHigh = 5000;
-inline constexpr int32_t kRegionParis = 1 << 3;
-
-class World {
+class World : public output::testing::DatesWorld {
 public:
     explicit World(std::span<const database::testing::DatesRow> rows = {},
                    OrganiserLibraries libraries = {})
-        : organiser(
+        : DatesWorld(rows),
+          organiser(
               h.app, errors,
               [this](const std::string& section, const std::string& key) {
                   return section == "Organiser97" && key == "OrgMode" ? orgMode : std::string();
@@ -112,18 +101,9 @@ public:
               libraries.findPath ? std::move(libraries) : fake.libraries(), dates,
               tables.writtenIds, [this] { ++saves; },
               [this](const std::string& text) { finishedText = text; }, nav) {
-        database::testing::createDatabase(program.path() / "DWDates.db",
-                                          std::string(database::testing::kDwDatesSchema) +
-                                              database::testing::insertRows(rows));
-        data::Catalogue catalogue(errors, tables);
-        catalogue.Bset_SetEventNames();
-        catalogue.Bset_SetPublicHolidays();
-        tables.writtenIds.resize(kHigh);
-        dates.Bsql_OpenDataBase();
         registerOrganiserPage(h.app, organiser, nav,
                               [this](int32_t topic) { helpTopics.push_back(topic); });
     }
-    ~World() { h.backend.verify(); }
 
     /// Changes the registry file.
     void registry(const std::function<void(registry::Registry&)>& change) {
@@ -149,27 +129,6 @@ public:
     }
     FrmOrganiser& page() { return h.app.form<FrmOrganiser>(); }
 
-    /// Ticks topics (by slot) of a country's category and flags both.
-    void chooseTopics(int country, int category, std::initializer_list<int> slots) {
-        auto& cat = tables.countries[country].categories[category];
-        for (int s : slots) {
-            cat.topics[s].ticked = 1;
-        }
-        cat.flag = 1;
-        tables.countries[country].flag = 1;
-    }
-    /// Ticks public-holiday countries and flags their category, as Include does.
-    void chooseHolidays(std::initializer_list<int> entries) {
-        for (int e : entries) {
-            tables.holidays[e].ticked = 1;
-        }
-        tables.countries[selection::kInternationalEntry]
-            .categories[selection::kPublicHolidayCategory]
-            .flag = 1;
-        tables.countries[selection::kInternationalEntry].flag = 1;
-        dates.Bsql_PubHolCountryAddition();
-    }
-
     std::vector<std::string> listRows(const forms::ListControl& list) {
         std::vector<std::string> out;
         for (const auto& r : list.rows()) {
@@ -178,22 +137,8 @@ public:
         return out;
     }
 
-    headless::Harness h;
-    database::testing::TempFolder program;
     std::filesystem::path registryFile = program.path() / "registry.reg";
-    shell::Paths paths{program.path()};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
-    FakeNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kOrganiser};
     FakeLibraries fake;
     std::string orgMode = "97.0";
     std::vector<int32_t> helpTopics;

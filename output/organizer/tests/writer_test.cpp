@@ -19,7 +19,6 @@ using namespace testing;
 
 constexpr const char* kDiary = "/srv/organizer/diary.or4";
 constexpr int kFrance = 0, kCulture = 0, kMusicClassical = 3;
-constexpr int kFranceHolidays = 14;
 
 const std::vector<DatesRow> kRows{
     {.id = 10,

@@ -18,16 +18,7 @@ DatedRecordStyle psion5Style() {
 }
 
 const char* organizerCategory(int32_t sid) {
-    switch (sid) {
-    case 0:
-        return "Culture";
-    case 1:
-        return "Sport";
-    case 2:
-        return "Trade Shows";
-    default:
-        return "Public Holidays";
-    }
+    return data::recordCategoryName(sid);
 }
 
 DatedRecordStyle organizerStyle() {
@@ -52,6 +43,10 @@ bool writeDatedRecordFile(const DatedRecordCollaborators& with, const std::files
     if (beforeFirstRow) {
         beforeFirstRow();
     }
+    const data::RelevantCountries countries = [&](int32_t highRele, int32_t lowRele,
+                                                  int32_t highPar, int32_t lowPar) {
+        return with.dates.Bsql_GetRelevantCountries(highRele, lowRele, highPar, lowPar);
+    };
     datedrecord::Record record;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
         if (!with.dates.passesRecordTest(rows)) {
@@ -59,15 +54,7 @@ bool writeDatedRecordFile(const DatedRecordCollaborators& with, const std::files
         }
         const int32_t id = rows.field("ID").asInt();
         with.writtenIds.at(id) = -1;
-        std::string memo = rows.field("EventMemo").asTextOrEmpty();
-        if (rows.field("Country").asInt16() == kPublicHolidayCountry && id != kNoCountriesId) {
-            if (!memo.empty()) {
-                memo += style.separator;
-            }
-            memo += with.dates.Bsql_GetRelevantCountries(
-                rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
-                rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
-        }
+        const std::string memo = data::memoWithCountries(rows, style.separator, countries);
         record.memo = memo.empty() ? std::string(datedrecord::kEmptyMemoMarker) : toAnsi(memo);
         record.title = toAnsi(style.title(rows));
         const Date date = rows.field("EventDate").asDate();

@@ -9,7 +9,6 @@
 #include "dw/forms/constants.h"
 #include "dw/psion/dated_record_steps.h"
 #include "dw/psion/files.h"
-#include "dw/psion/launcher.h"
 #include "dw/psion/series3_agenda.h"
 #include "dw/runtime/error.h"
 #include "dw/runtime/text.h"
@@ -90,7 +89,7 @@ bool PsionOutput::agendaCopyNameFree(const std::string& agendaName) const {
 }
 
 void PsionOutput::Bpsi_ShellOut(const std::vector<std::string>& argv) {
-    with_.errors.guard("Bpsi_ShellOut", [&] { with_.starter.start(argv, kMaximizedFocus); });
+    with_.errors.guard("Bpsi_ShellOut", [&] { (void)with_.desktop.shell(argv, kMaximizedFocus); });
 }
 
 bool PsionOutput::install(const std::string& prompt, int helpContext) {
@@ -201,6 +200,10 @@ void PsionOutput::Bpsi_Series3Agenda(const std::string& agendaFileText) {
             agendaFileText.starts_with('\\') ? agendaFileText.substr(1) : agendaFileText;
         std::string bytes = series3Header(readWholeFile(installerFolder() / "Header.sel"));
         database::Snapshot& rows = with_.dates.recordSet();
+        const data::RelevantCountries countries = [&](int32_t highRele, int32_t lowRele,
+                                                      int32_t highPar, int32_t lowPar) {
+            return with_.dates.Bsql_GetRelevantCountries(highRele, lowRele, highPar, lowPar);
+        };
         if (rows.size() != 0) {
             for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
                 if (!with_.dates.passesRecordTest(rows)) {
@@ -218,13 +221,11 @@ void PsionOutput::Bpsi_Series3Agenda(const std::string& agendaFileText) {
                 std::optional<std::string> memo;
                 if (country == kPublicHolidayCountry || !eventMemo.empty()) {
                     memo = special && !eventMemo.empty() ? Bpsi_SpecialChar(eventMemo) : eventMemo;
-                    if (country == kPublicHolidayCountry && id != kNoCountriesId) {
+                    if (data::hasCountriesText(rows)) {
                         if (!memo->empty()) {
                             *memo += ":  ";
                         }
-                        *memo += toAnsi(with_.dates.Bsql_GetRelevantCountries(
-                            rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
-                            rows.field("HighPar").asInt(), rows.field("LowPar").asInt()));
+                        *memo += toAnsi(data::countriesText(rows, countries));
                     }
                 }
                 bytes += series3Entry(rows.field("EventDate").asDate(), title,

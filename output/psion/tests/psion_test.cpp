@@ -9,6 +9,8 @@
 #include "dw/agenda/agenda.h"
 #include "dw/datedrecord/format.h"
 #include "dw/datedrecord/reader.h"
+#include "dw/desktop/system_desktop.h"
+#include "dw/ipc/wait.h"
 #include "dw/psion/dated_record_steps.h"
 #include "dw/psion/series3_agenda.h"
 #include "world.h"
@@ -20,7 +22,6 @@ using database::testing::DatesRow;
 using namespace testing;
 
 constexpr int kFrance = 0, kCulture = 0, kMusicClassical = 3; // topic slot of TID 72
-constexpr int32_t kRegionLondon = 1 << 9;
 
 // Public holidays in France and the UK (with and without a memo, and the general note 4235),
 // classical music in Paris (with accents, marked Special, and without a memo) and in London
@@ -116,7 +117,8 @@ protected:
 
     fs::path cwd = fs::current_path();
     World w{kRows};
-    SpawnStarter spawn;
+    ipc::NullPump pump;
+    desktop::SystemDesktop spawn{pump};
 };
 
 const std::vector<std::string> kPsion5Prompt{"docking cable"};
@@ -131,7 +133,7 @@ TEST_F(PsionTest, Psion5EndToEndThroughQuillsyncTheAgendaAndTheInstaller) {
     w.h.ui.click("frmPsion5.chkUsefulIInfo");
     w.h.ui.expectMsgBox("IF THE PSIWIN 2.0 CONNECTION SERVER IS RUNNING");
     w.h.ui.click("frmPsion5.cmdNext");
-    ASSERT_EQ(spawn.waitAll(), 0) << readBytes(device() / "S3Setup.log");
+    ASSERT_EQ(w.starter.waitAll(), 0) << readBytes(device() / "S3Setup.log");
 
     // The agenda on the handheld holds the written entries, in date order.
     const auto entries = agenda::readAgendaFile((device() / "Documents" / "Weave98").string());
@@ -318,7 +320,7 @@ TEST_F(PsionTest, Psion3AgendaFileScriptAndInstallerEndToEnd) {
     useRealInstaller();
     w.h.ui.expectMsgBox("Connect your Psion to your PC using the 3Link serial cable.");
     next3();
-    ASSERT_EQ(spawn.waitAll(), 0) << readBytes(device() / "S3Setup.log");
+    ASSERT_EQ(w.starter.waitAll(), 0) << readBytes(device() / "S3Setup.log");
     const std::string expected = expectedSeries3File(w.s3setup() / "Header.sel");
     EXPECT_EQ(readBytes(w.s3setup() / "Weave98.agn"), expected);
     EXPECT_EQ(readBytes(device() / "agn" / "Weave98.agn"), expected);
@@ -389,7 +391,7 @@ TEST_F(PsionTest, Psion3SienaWithUsefulInformationAndTheIconDeclined) {
     w.h.ui.click("frmPsion.optSiena");
     w.h.ui.expectMsgBox("3Link");
     w.h.ui.click("frmPsion.cmdNext");
-    ASSERT_EQ(spawn.waitAll(), 0) << readBytes(device() / "S3Setup.log");
+    ASSERT_EQ(w.starter.waitAll(), 0) << readBytes(device() / "S3Setup.log");
     const std::string script = w.script();
     // Agenda line, three viewer lines, the icon question over three lines, image, E, L, page
     // message over three lines, Info.htm and 34 pages, closing message over three lines.

@@ -3,20 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QImage>
-#include <QStyleFactory>
 
 #include <filesystem>
 #include <string>
 
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
-#include "dw/psion/launcher.h"
+#include "dw/desktop/recording_desktop.h"
+#include "dw/output_testing/world.h"
 #include "dw/psion/pages.h"
 #include "dw/psion/psion_output.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
@@ -27,57 +26,17 @@
 namespace dw::psion {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "psion_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
-
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kPsion5; }
-};
+using qt::testing::MainWindow;
 
 TEST(PsionScreenshot, PagesAndWaitingWindow) {
-    QApplication& qapp = qtApp();
-    (void)qapp;
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
+    qt::testing::qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
-    shell::ErrorReport errors{app, clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
-    StayingNavigation nav;
-    SpawnStarter starter;
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
+    output::testing::RecordingNavigation nav{shell::page::kPsion5};
+    desktop::RecordingDesktop starter;
     PsionOutput output{
         PsionCollaborators{app, errors, paths, db, tables.writtenIds, nav,
                            [](std::string_view, std::string_view) { return std::string(); },
@@ -93,12 +52,7 @@ TEST(PsionScreenshot, PagesAndWaitingWindow) {
         app, output, nav, [] {}, [] { return 0; });
 
     const auto save = [&](forms::Form& form, const std::string& file) {
-        QCoreApplication::processEvents();
-        backend.flushPending();
-        ASSERT_TRUE(backend.saveScreenshot(form, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.width(), backend.toPixels(form.width()));
+        qt::testing::saveScreenshot(backend, form, file);
     };
     app.dispatch([&] {
         app.form<MainWindow>().show();
@@ -113,7 +67,7 @@ TEST(PsionScreenshot, PagesAndWaitingWindow) {
     save(app.form<FrmPsion5>(), "psion5_page.png");
     app.dispatch([&] { app.form<FrmPsionWaiting>().show(); });
     save(app.form<FrmPsionWaiting>(), "psion_waiting.png");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 #include <fstream>
 
 #include "dw/database/fixture.h"
+#include "dw/desktop/system_desktop.h"
 #include "dw/headless/headless.h"
-#include "dw/psion/launcher.h"
+#include "dw/ipc/wait.h"
 #include "dw/psion/useful_information.h"
 #include "dw/runtime/locale.h"
 #include "dw/shell/errors.h"
@@ -238,18 +239,20 @@ TEST(PsionWaiting, TextDependsOnThePlatform) {
               "This may take a few minutes if you have selected a large number of topics.");
 }
 
-TEST(SpawnStarter, StartsWithArgumentsAndReportsMissingPrograms) {
+TEST(ShellOut, StartsWithArgumentsAndReportsMissingPrograms) {
     database::testing::TempFolder folder;
     const fs::path out = folder.path() / "out.txt";
-    SpawnStarter starter;
+    ipc::NullPump pump;
+    desktop::SystemDesktop starter{pump};
     // Arguments go as they are: no shell sees the blank or the quote.
-    starter.start({"/bin/sh", "-c", "printf '%s|%s' \"$1\" \"$DW_WINDOW_STATE\" > \"$2\"", "sh",
-                   "a b'c", out.string()},
-                  kMaximizedFocus);
-    EXPECT_EQ(starter.waitAll(), 0);
+    const int64_t task =
+        starter.shell({"/bin/sh", "-c", "printf '%s|%s' \"$1\" \"$DW_WINDOW_STATE\" > \"$2\"", "sh",
+                       "a b'c", out.string()},
+                      kMaximizedFocus);
+    EXPECT_EQ(testing::waitForTask(task), 0);
     EXPECT_EQ(readBytes(out), "a b'c|3");
     try {
-        starter.start({(folder.path() / "S3Setup.exe").string()}, kMaximizedFocus);
+        starter.shell({(folder.path() / "S3Setup.exe").string()}, kMaximizedFocus);
         FAIL() << "no error";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), err::kFileNotFound);

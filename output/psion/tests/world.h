@@ -15,8 +15,9 @@
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
+#include "dw/desktop/desktop.h"
 #include "dw/headless/headless.h"
-#include "dw/psion/launcher.h"
+#include "dw/output_testing/world.h"
 #include "dw/psion/pages.h"
 #include "dw/psion/psion_output.h"
 #include "dw/runtime/locale.h"
@@ -29,74 +30,57 @@ namespace dw::psion::testing {
 
 namespace fs = std::filesystem;
 
-/// Records the moves it is asked for.
-class FakeNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override { calls.push_back("advance"); }
-    void Bmm_FormReverse() override { calls.push_back("reverse"); }
-    void Bmm_ChangeForms(int target) override {
-        calls.push_back("change " + std::to_string(target));
-    }
-    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
-    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
-    int currentPage() const override { return page; }
-    std::vector<std::string> calls;
-    int page = shell::page::kPsion5;
-};
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionLondon;
+using output::testing::kRegionParis;
+using output::testing::kUkHolidays;
 
-/// Records the programs it is asked to start, or hands them to a real starter.
-class RecordingStarter final : public ProgramStarter {
+/// Records the programs it is asked to start, and hands them to a real desktop when given.
+class RecordingStarter final : public desktop::Desktop {
 public:
-    void start(const std::vector<std::string>& argv, int windowState) override {
+    int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle style) override {
         started.push_back(argv);
-        states.push_back(windowState);
-        if (real != nullptr) {
-            real->start(argv, windowState);
+        states.push_back(style);
+        if (real == nullptr) {
+            return 0;
         }
+        const int64_t task = real->shell(argv, style);
+        tasks.push_back(task);
+        return task;
     }
+    std::vector<desktop::WindowInfo> windows() override { return {}; }
+    void appActivate(const std::string&) override {}
+    void appActivate(int64_t) override {}
+    void sendKeys(const std::string&, bool) override {}
+
+    /// Waits for every program the real desktop started and returns the exit status of the
+    /// last one (-1 for none or an abnormal end).
+    int waitAll();
+
     std::vector<std::vector<std::string>> started;
-    std::vector<int> states;
-    ProgramStarter* real = nullptr;
+    std::vector<desktop::WindowStyle> states;
+    std::vector<int64_t> tasks;
+    desktop::Desktop* real = nullptr;
 };
 
-// Entries of the public-holiday table and region bits the tests use.
-inline constexpr int kFranceHolidays = 14; // first mask, bit 14
-inline constexpr int kUkHolidays = 58;     // second mask, bit 27
-inline constexpr int32_t kRegionParis = 1 << 3;
-inline constexpr int16_t kHigh = 5000;
+/// Waits for the process of a task id; its exit status, or -1 for an abnormal end.
+int waitForTask(int64_t task);
 
 /// The whole file.
-std::string readBytes(const fs::path& path);
+inline std::string readBytes(const fs::path& path) {
+    return database::testing::readFile(path);
+}
 
-class World {
+class World : public output::testing::DatesWorld {
 public:
     explicit World(std::span<const database::testing::DatesRow> rows);
-    ~World() { h.backend.verify(); }
-
-    /// Ticks public-holiday countries and flags their category, as Include does.
-    void chooseHolidays(std::initializer_list<int> entries);
-    /// Ticks topics (by slot) of a country's category and flags both.
-    void chooseTopics(int country, int category, std::initializer_list<int> slots);
 
     fs::path s3setup() const { return program.path() / "S3Setup"; }
     fs::path recordFile() const { return program.path() / "Psion5" / "DateFile.vlm"; }
     std::string script() const { return readBytes(s3setup() / "Agenda.ycl"); }
 
-    headless::Harness h;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
-    FakeNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kPsion5};
     RecordingStarter starter;
     int helpRequests = 0;
     int saves = 0;

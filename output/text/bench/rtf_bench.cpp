@@ -7,14 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "dw/bench/support.h"
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
@@ -26,51 +23,10 @@
 #include "dw/shell/navigation.h"
 #include "dw/shell/paths.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-fs::path datesFile() {
-    if (const char* f = std::getenv("DW_DATES_DB")) {
-        return f;
-    }
-    return fs::path(DW_PROGRAM_DIR) / "DWDates.db";
-}
-
-// Median seconds of the sqlite3 shell running sql on the file with its output going to
-// `output`; negative when the shell cannot be run.
-double sqliteShellSeconds(const fs::path& file, const std::string& sql, const fs::path& output) {
-    std::vector<double> runs;
-    for (int i = 0; i < 7; ++i) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        std::string name = "sqlite3";
-        std::string readonly = "-readonly";
-        std::string fileArg = file.string();
-        std::string sqlArg = sql;
-        char* argv[] = {name.data(), readonly.data(), fileArg.data(), sqlArg.data(), nullptr};
-        const auto start = Clock::now();
-        pid_t pid = 0;
-        const int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return -1;
-        }
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
 
 class NoNavigation final : public dw::shell::Navigation {
 public:
@@ -83,50 +39,23 @@ public:
 };
 
 void BM_WholeDatabaseAsRtf(benchmark::State& state) {
-    const fs::path file = datesFile();
+    const fs::path file = dw::bench::datesFile();
     if (!fs::exists(file)) {
         state.SkipWithError(("no dates database at " + file.string()).c_str());
         return;
     }
-    dw::headless::Harness h;
-    dw::Locale locale;
-    dw::shell::Paths paths{file.parent_path()};
-    dw::shell::ErrorReport errors{h.app, h.clock, locale, paths};
-    dw::selection::SelectionTables tables;
-    dw::data::Catalogue catalogue(errors, tables);
-    catalogue.Bset_SetEventNames();
-    catalogue.Bset_SetPublicHolidays();
     constexpr int16_t kHigh = 32767;
-
-    for (int c : {0, 1, 2, 3, 5}) {
-        auto& entry = tables.countries[static_cast<size_t>(c)];
-        for (auto& cat : entry.categories) {
-            for (auto& t : cat.topics) {
-                if (t.offered()) {
-                    t.ticked = 1;
-                    cat.flag = 1;
-                    entry.flag = 1;
-                }
-            }
-        }
-    }
-    for (int i = 0; i < dw::selection::kPublicHolidayCountries; ++i) {
-        tables.holidays[static_cast<size_t>(i)].ticked = 1;
-    }
-    tables.countries[5].categories[dw::selection::kPublicHolidayCategory].flag = 1;
-    int32_t regionMask = 524287;
-    const std::string name = file.filename().string();
-    dw::data::DatesDatabase db(
-        errors, paths, [&](const std::string&, const std::string&) { return name; }, tables,
-        regionMask);
-    db.Bsql_OpenDataBase();
+    dw::bench::OpenDates dates(file, dw::bench::chooseEverything);
+    dw::headless::Harness& h = dates.h;
+    dw::selection::SelectionTables& tables = dates.tables;
+    dw::data::DatesDatabase& db = dates.db;
     db.Bsql_PubHolCountryAddition();
 
     dw::database::testing::TempFolder out;
     NoNavigation navigation;
     std::string finished;
     dw::rtf::TextOutput output(
-        h.app, errors, locale, db, tables.writtenIds, [] {},
+        h.app, dates.errors, dates.locale, db, tables.writtenIds, [] {},
         [&](const std::string& t) { finished = t; });
     dw::rtf::registerSaveRTFOutputPage(h.app, output, navigation,
                                        dw::rtf::PageHelp{[](int32_t) {},
@@ -149,8 +78,8 @@ void BM_WholeDatabaseAsRtf(benchmark::State& state) {
     state.counters["rtf_bytes"] = static_cast<double>(fs::file_size(output.outputPath()));
     state.counters["rows"] = static_cast<double>(db.recordSet().size());
     const fs::path rows = out.path() / "rows.txt";
-    const double shell = sqliteShellSeconds(file, db.Bsql_GetMainSQL() + ";", rows);
-    const double startup = sqliteShellSeconds(file, "SELECT 1;", rows);
+    const double shell = dw::bench::sqliteShellSeconds(file, db.Bsql_GetMainSQL() + ";", rows);
+    const double startup = dw::bench::sqliteShellSeconds(file, "SELECT 1;", rows);
     if (shell >= 0 && startup >= 0) {
         const double query = std::max(shell - startup, 1e-9);
         state.counters["sqlite3_total_s"] = shell;

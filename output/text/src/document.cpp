@@ -1,5 +1,6 @@
 #include "dw/rtf/document.h"
 
+#include "dw/data/entry.h"
 #include "dw/database/database.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
@@ -8,7 +9,6 @@ namespace dw::rtf {
 
 namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
-constexpr int16_t kPublicHolidays = 6;
 // Between the date and the tab before the title.
 constexpr std::string_view kDateGap = "      ";
 constexpr std::string_view kMemoLine = "\\par \\tab \\tab \\plain\\f3\\fs20 ";
@@ -92,10 +92,8 @@ int32_t writeEntries(database::Snapshot& rows, const Locale& locale, const Recor
         const std::string title = rows.field("EventTitle").asTextOrEmpty();
         const std::string memo = rows.field("EventMemo").asTextOrEmpty();
         Entry e{date, title, memo, std::nullopt};
-        if (rows.field("Country").asInt16() == kPublicHolidays && id != kNoCountriesLineId) {
-            countries = rules.relevantCountries(
-                rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
-                rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
+        if (data::hasCountriesText(rows)) {
+            countries = data::countriesText(rows, rules.relevantCountries);
             e.countries = countries;
         }
         document.entry(e);

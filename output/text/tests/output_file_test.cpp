@@ -15,12 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using database::testing::TempFolder;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
 
 std::size_t entries(const fs::path& folder) {
     return static_cast<std::size_t>(

@@ -52,12 +52,7 @@ protected:
 };
 
 TEST_F(SaveRTFOutputPageTest, ControlsSitAtTheirPlaces) {
-    const struct {
-        const char* path;
-        const char* container;
-        int left, top, width, height;
-        const char* caption;
-    } cases[] = {
+    const output::testing::ControlLayout cases[] = {
         {"fraPlatclosing(1)", "", 1680, 120, 7335, 4700, "Saving selection as a text file"},
         {"lblRTFExplained", "fraPlatclosing(1)", 840, 720, 5415, 1215,
          "The RTF file will be saved in the directory shown below.You may change the directory "
@@ -76,18 +71,7 @@ TEST_F(SaveRTFOutputPageTest, ControlsSitAtTheirPlaces) {
         {"cmdBrowseCancel", "fraSaveBrowse", 4200, 1320, 1095, 375, "Ca&ncel"},
         {"cmdBrowseHelp", "fraSaveBrowse", 4200, 3360, 1095, 375, "&Help"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        const forms::Control& ctl = page().control(c.path);
-        EXPECT_EQ(ctl.container() ? ctl.container()->path() : std::string(), c.container);
-        EXPECT_EQ(ctl.left(), c.left);
-        EXPECT_EQ(ctl.top(), c.top);
-        EXPECT_EQ(ctl.width(), c.width);
-        EXPECT_EQ(ctl.height(), c.height);
-        if (c.caption != nullptr) {
-            EXPECT_EQ(dynamic_cast<const forms::CaptionedControl&>(ctl).caption(), c.caption);
-        }
-    }
+    output::testing::expectLayout(page(), cases);
     EXPECT_EQ(page().caption(), "Text output");
     EXPECT_EQ(page().helpContextId(), 30);
     EXPECT_TRUE(page().fraPlatclosing.font().bold);

@@ -1,3 +1,4 @@
+#include "dw/database/fixture.h"
 #include "dw/rtf/text_output.h"
 
 #include <gtest/gtest.h>
@@ -94,12 +95,7 @@ const std::string kWhitMonday =
     block("17/05/2027", "Whit Monday", {"Public holiday in: France (Partial)"});
 const std::string kFilm = block("20/05/2027", "Film festival", {});
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
 
 class TextOutputTest : public ::testing::Test {
 protected:

@@ -9,20 +9,14 @@
 #include "dw/automation/registry.h"
 #include "dw/automation/variant.h"
 #include "dw/registry/registry.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::automation {
 namespace {
 
 namespace fs = std::filesystem;
 
-int errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 class Echo final : public MemberTable {
 public:

@@ -2,6 +2,7 @@
 #include "dw/database/fixture.h"
 
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,9 @@ using testing::DatesRow;
 using testing::FixtureDatabase;
 using testing::TempFolder;
 
-// The number of the RuntimeError that `call` throws, or 0.
-int32_t errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
 
 const DatesRow kRows[] = {
     {.id = 7,

@@ -13,7 +13,9 @@
 #include "dw/dde/protocol.h"
 #include "dw/dde/server.h"
 #include "dw/headless/headless.h"
+#include "dw/ipc_testing/runtime_folder.h"
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 extern char** environ;
 
@@ -22,28 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 // Every test gets its own runtime folder.
 class DdeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dw-dde-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-        ::setenv("DW_IPC_DIR", (dir_ / "rt").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("DW_IPC_DIR");
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    ipc_testing::OwnRuntimeFolder runtime_{"dw-dde"};
+    const fs::path dir_ = runtime_.path();
 };
 
 struct Page : forms::Form {

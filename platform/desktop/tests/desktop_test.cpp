@@ -10,31 +10,22 @@
 #include <sstream>
 #include <thread>
 
+#include "dw/database/fixture.h"
 #include "dw/desktop/recording_desktop.h"
 #include "dw/desktop/system_desktop.h"
 #include "dw/headless/headless.h"
+#include "dw/ipc_testing/runtime_folder.h"
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
 
 TEST(FindWindow, ExactTitleFirstThenBeginningInAnyCase) {
     const std::vector<WindowInfo> ws{
@@ -48,16 +39,8 @@ TEST(FindWindow, ExactTitleFirstThenBeginningInAnyCase) {
 
 class SystemDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dw-desk-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-        ::setenv("DW_IPC_DIR", (dir_ / "rt").c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("DW_IPC_DIR");
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    ipc_testing::OwnRuntimeFolder runtime_{"dw-desk"};
+    const fs::path dir_ = runtime_.path();
 };
 
 TEST_F(SystemDesktopTest, StartsFindsBringsToFrontAndTypesIntoATakingPartProgram) {

@@ -4,20 +4,14 @@
 #include <fstream>
 
 #include "dw/dynlib/dynlib.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw {
 namespace {
 
 namespace fs = std::filesystem;
 
-int errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 const std::string kFolder = fs::path(DW_TEST_LIBRARY).parent_path().string();
 const std::string kName = fs::path(DW_TEST_LIBRARY).filename().string();

@@ -1,3 +1,4 @@
+#include "dw/database/fixture.h"
 #include "dw/ipc/socket.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +13,16 @@
 #include <filesystem>
 
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::ipc {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "dw-ipc-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
+using TempDir = database::testing::TempFolder;
 
-private:
-    fs::path path_;
-};
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 TEST(RuntimeDirectory, IsCreatedPrivateAndRefusedWhenOpenToOthers) {
     TempDir tmp;

@@ -4,18 +4,12 @@
 
 #include "dw/headless/headless.h"
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::ipc {
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 struct TimerForm : forms::Form {
     static constexpr const char* kName = "frmWait";

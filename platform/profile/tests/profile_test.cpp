@@ -1,3 +1,4 @@
+#include "dw/database/fixture.h"
 #include "dw/profile/profile.h"
 
 #include <gtest/gtest.h>
@@ -13,35 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string name = (fs::temp_directory_path() / "dw-profile-XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = name;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
+using database::testing::TempFolder;
+using database::testing::writeFile;
 
 TEST(ProfileRead, FollowsTheWindowsReader) {
     const std::string longValue(300, 'x');

@@ -2,33 +2,17 @@
 // Forms built for the Qt backend's tests: a main window with a menu and a classic wizard
 // page with the kinds of controls the wizard's pages use.
 
-#include <QApplication>
-#include <QStyleFactory>
-
 #include <string>
 #include <vector>
 
 #include "dw/forms/application.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 
 namespace dw::qt::testing {
 
 using namespace dw::forms;
-
-/// One QApplication for the whole test program, with a fixed style for stable pictures.
-inline QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
 
 class MainForm : public Form {
 public:

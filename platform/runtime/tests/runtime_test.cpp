@@ -5,18 +5,12 @@
 #include "dw/runtime/error.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw {
 namespace {
 
-int errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 TEST(Convert, Int16AcceptsWhatTheOriginalAccepts) {
     struct Case {

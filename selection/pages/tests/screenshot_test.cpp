@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QStyleFactory>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +14,7 @@
 #include "dw/data/dates_database.h"
 #include "dw/data/sample_dates.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/model.h"
@@ -28,27 +27,9 @@
 namespace dw::selection {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "selection_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
+using qt::testing::qtApp;
 
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
+using qt::testing::MainWindow;
 
 class StayingNavigation final : public shell::Navigation {
 public:
@@ -64,7 +45,6 @@ public:
 class SelectionScreenshot : public ::testing::Test {
 protected:
     SelectionScreenshot() {
-        std::filesystem::create_directories(dir);
         data::Catalogue catalogue(errors, tables);
         catalogue.Bset_SetEventNames();
         catalogue.Bset_SetPublicHolidays();
@@ -79,9 +59,7 @@ protected:
             app.form<MainWindow>().show();
         });
     }
-    ~SelectionScreenshot() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~SelectionScreenshot() override { qt::testing::deleteDeferred(); }
 
     forms::Form& current() {
         return app.form(nav.page == shell::page::kSelection ? SelectionPage::kName
@@ -110,10 +88,7 @@ protected:
         }
         waitForSlide(p);
         EXPECT_EQ(p.fraTertiarySelection.left(), SelectionPageBase::kPanelOpenLeft);
-        ASSERT_TRUE(backend.saveScreenshot(p, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.width(), backend.toPixels(p.width()));
+        qt::testing::saveScreenshot(backend, p, file);
     }
     static int row(const forms::ListBox& list, const std::string& part) {
         for (int i = 0; i < list.listCount(); ++i) {
@@ -125,7 +100,7 @@ protected:
         return 0;
     }
 
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
+    const std::filesystem::path dir = qt::testing::screenshotFolder();
     QApplication& qapp = qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dw/runtime/error.h"
+#include "dw/runtime_testing/error_of.h"
 #include "dw/saved/selections_file.h"
 #include "test_support.h"
 
@@ -18,14 +19,7 @@ using testing::fileBytes;
 using testing::TempFolder;
 using testing::writeBytes;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 SelectionRecord named(const std::string& name, int16_t platform = 0) {
     SelectionRecord r;

@@ -6,6 +6,7 @@
 #include "dw/headless/headless.h"
 #include "dw/runtime/error.h"
 #include "dw/runtime/locale.h"
+#include "dw/runtime_testing/error_of.h"
 #include "dw/saved/record.h"
 #include "dw/shell/errors.h"
 #include "dw/shell/paths.h"
@@ -17,14 +18,7 @@ namespace {
 using testing::sameCountries;
 using testing::sameHolidays;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 uint16_t u16At(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "dw/automation/variant.h"
+#include "dw/fileio/atomic_file.h"
 
 namespace dw::agenda {
 
@@ -245,26 +246,7 @@ private:
         }
         entries_.clear();
         std::unique_ptr<char, BufferFree> text(icalcomponent_as_ical_string_r(cal_.get()));
-        const std::string temp = path_ + ".saving";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << text.get();
-            out.flush();
-            if (!out) {
-                std::filesystem::remove(temp);
-                raise(err::kDeviceIoError);
-            }
-        }
-        if (std::FILE* f = std::fopen(temp.c_str(), "rb")) {
-            ::fsync(::fileno(f));
-            std::fclose(f);
-        }
-        std::error_code ec;
-        std::filesystem::rename(temp, path_, ec);
-        if (ec) {
-            std::filesystem::remove(temp);
-            raise(err::kPathFileAccess);
-        }
+        fileio::replaceFile(path_, text.get());
     }
 
     std::string path_;

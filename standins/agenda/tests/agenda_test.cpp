@@ -9,6 +9,8 @@
 #include "dw/agenda/agenda.h"
 #include "dw/automation/registry.h"
 #include "dw/automation/variant.h"
+#include "dw/database/fixture.h"
+#include "dw/runtime_testing/error_of.h"
 
 namespace dw::agenda {
 namespace {
@@ -17,21 +19,9 @@ namespace fs = std::filesystem;
 using automation::DispatchPtr;
 using automation::Variant;
 
-int errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using database::testing::readFile;
 
 class AgendaTest : public testing::Test {
 protected:
@@ -96,7 +86,7 @@ TEST_F(AgendaTest, WholeDayAndTimedEntriesAreSavedAsICalendar) {
     EXPECT_EQ(entries[1].end, (Date{2000, 1, 1}));
     EXPECT_FALSE(entries[2].wholeDay);
 
-    const std::string text = slurp(agenda_);
+    const std::string text = readFile(agenda_);
     EXPECT_NE(text.find("DTSTART;VALUE=DATE:19990501\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("DTSTART:19990602T090000\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("DTEND:19990602T103000\r\n"), std::string::npos) << text;
@@ -115,7 +105,7 @@ TEST_F(AgendaTest, ReopenedAgendaKeepsItsEntriesAndAddsNew) {
     const auto entries = readAgendaFile(agenda_);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].title, "Two");
-    EXPECT_NE(slurp(agenda_).find("UID:19990102-2@agnsync.objagenda"), std::string::npos);
+    EXPECT_NE(readFile(agenda_).find("UID:19990102-2@agnsync.objagenda"), std::string::npos);
 }
 
 TEST_F(AgendaTest, Errors) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <utility>
 
+#include "dw/fileio/atomic_file.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/error.h"
 #include "dw/runtime/locale.h"
@@ -156,25 +157,7 @@ Component newCalendar() {
 // Temporary file, flushed to disk, renamed over the calendar.
 void saveCalendar(icalcomponent* cal, const fs::path& file) {
     std::unique_ptr<char, BufferFree> text(icalcomponent_as_ical_string_r(cal));
-    const fs::path temp = file.string() + ".saving";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) {
-        raise(err::kPathFileAccess);
-    }
-    const std::string_view bytes(text.get());
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-                         std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        fs::remove(temp, ec);
-        raise(err::kDeviceIoError);
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        raise(err::kPathFileAccess);
-    }
+    fileio::replaceFile(file, text.get());
 }
 
 // The running program: its state file, and the appointments not yet in their calendars.

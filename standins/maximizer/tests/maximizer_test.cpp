@@ -1,3 +1,4 @@
+#include "dw/database/fixture.h"
 #include "dw/maximizer_standin/maximizer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "dw/automation/registry.h"
 #include "dw/profile/profile.h"
+#include "dw/runtime_testing/error_of.h"
 
 extern char** environ;
 
@@ -22,23 +24,7 @@ namespace fs = std::filesystem;
 using automation::DispatchPtr;
 using automation::Variant;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "dw_maximizer_XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) != nullptr) {
-            path_ = tmpl;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = database::testing::TempFolder;
 
 void addAppointment(automation::Dispatch& record, const std::string& date, const std::string& time,
                     const std::string& text) {
@@ -46,14 +32,7 @@ void addAppointment(automation::Dispatch& record, const std::string& date, const
                                    int16_t(8), "", int16_t(0)});
 }
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using dw::runtime_testing::errorOf;
 
 class StandinTest : public testing::Test {
 protected:
@@ -175,7 +154,7 @@ TEST_F(StandinTest, ProviderServesAllThreeClassesFromTheProgramFolder) {
 
 TEST_F(StandinTest, ProgramRecordsItsStartAndOpensItsArgument) {
     const std::string env = "DW98_MAXIMIZER=" + home.string();
-    std::vector<char*> envp{const_cast<char*>(env.c_str()), const_cast<char*>("DW_WINDOW_STYLE=4"),
+    std::vector<char*> envp{const_cast<char*>(env.c_str()), const_cast<char*>("DW_WINDOW_STATE=4"),
                             nullptr};
     std::string program = DW_MAXWIN;
     std::string arg = folder.string();

@@ -11,6 +11,9 @@
 #include <memory>
 #include <sstream>
 
+#include "dw/fileio/atomic_file.h"
+#include "dw/runtime/error.h"
+
 namespace dw::orgapi32 {
 
 namespace {
@@ -264,24 +267,9 @@ OrgFile load(const std::string& path) {
 
 void save(const std::string& path, const OrgFile& file) {
     const std::string text = serialize(file);
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        throw FileError(code::kCannotWrite, "cannot create a temporary file beside " + path);
-    }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    try {
+        fileio::replaceFile(path, text);
+    } catch (const RuntimeError&) {
         throw FileError(code::kCannotWrite, "cannot write " + path);
     }
 }

@@ -5,23 +5,19 @@
 #include <iostream>
 
 #include "dw/artwork/artwork.h"
+#include "dw/fileio/atomic_file.h"
+#include "dw/runtime/error.h"
 
 namespace {
 
 // Written beside the target and renamed, so that a half-written picture never stays.
 bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    const auto temporary = std::filesystem::path(path.string() + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            return false;
-        }
+    try {
+        dw::fileio::replaceFile(path, bytes);
+        return true;
+    } catch (const dw::RuntimeError&) {
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
 }
 
 } // namespace

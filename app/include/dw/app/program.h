@@ -8,14 +8,14 @@
 #include "dw/automation/registry.h"
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
+#include "dw/desktop/system_desktop.h"
 #include "dw/forms/application.h"
 #include "dw/help/service.h"
+#include "dw/ipc/wait.h"
 #include "dw/maximizer/maximizer.h"
-#include "dw/maximizer/program_starter.h"
 #include "dw/office/handheld.h"
 #include "dw/office/office_output.h"
 #include "dw/organizer/organiser.h"
-#include "dw/psion/launcher.h"
 #include "dw/psion/psion_output.h"
 #include "dw/regions/regions.h"
 #include "dw/rtf/text_output.h"
@@ -85,6 +85,11 @@ public:
     rtf::TextOutput& textOutput() { return textOutput_; }
     /// The objects the automation targets create by program id.
     automation::ClassRegistry& classes() { return classes_; }
+    /// The Escape latch that waits on other programs take; the pump and the desktop that
+    /// starts and drives other programs.
+    ipc::EscapeLatch& escape() { return escape_; }
+    ipc::EventPump& pump() { return pump_; }
+    desktop::Desktop& desktop() { return desktop_; }
     maximizer::MaximizerWriter& maximizer() { return maximizer_; }
     psion::PsionOutput& psion() { return psion_; }
     organizer::Organiser& organiser() { return organiser_; }
@@ -127,9 +132,11 @@ private:
     saved::SavedSelections savedSelections_;
     rtf::TextOutput textOutput_;
     automation::ClassRegistry classes_;
-    maximizer::SpawnStarter programStarter_;
+    /// Pressed when the user presses Escape during a wait on another program.
+    ipc::EscapeLatch escape_;
+    ipc::ApplicationPump pump_;
+    desktop::SystemDesktop desktop_;
     maximizer::MaximizerWriter maximizer_;
-    psion::SpawnStarter psionStarter_;
     psion::PsionOutput psion_;
     organizer::Organiser organiser_;
     office::HpcWire hpcWire_;

@@ -10,6 +10,7 @@
 
 #include "dw/dde/server.h"
 #include "dw/headless/headless.h"
+#include "dw/ipc_testing/runtime_folder.h"
 #include "dw/runtime/locale.h"
 #include "dw/shell/errors.h"
 #include "dw/shell/paths.h"
@@ -103,22 +104,14 @@ struct StatusPage : forms::Form {
 
 class DdeConversationsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "dw-ddelink-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-        ::setenv("DW_IPC_DIR", (dir_ / "rt").c_str(), 1);
-        paths_.programFolder = dir_;
-    }
-    void TearDown() override {
-        h.backend.verify();
-        ::unsetenv("DW_IPC_DIR");
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { paths_.programFolder = dir_; }
+    void TearDown() override { h.backend.verify(); }
 
     /// Runs a piece of the wizard as one event, as a page's handler would.
     void run(const std::function<void()>& body) { h.app.dispatch(body); }
 
-    fs::path dir_;
+    ipc_testing::OwnRuntimeFolder runtime_{"dw-ddelink"};
+    const fs::path dir_ = runtime_.path();
     headless::Harness h;
     Locale locale_;
     shell::Paths paths_;

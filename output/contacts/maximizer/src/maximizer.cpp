@@ -2,10 +2,10 @@
 
 #include "dw/automation/registry.h"
 #include "dw/data/dates_database.h"
+#include "dw/data/entry.h"
 #include "dw/database/database.h"
 #include "dw/forms/application.h"
 #include "dw/maximizer/pages.h"
-#include "dw/maximizer/program_starter.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
 #include "dw/selection/tables.h"
@@ -21,8 +21,6 @@ using automation::Variant;
 namespace {
 // Public holidays carry the countries they apply in, except the one record that is not tied
 // to a country.
-constexpr int16_t kPublicHolidays = 6;
-constexpr int32_t kNoCountriesId = 4235;
 constexpr int32_t kObjectVariableNotSet = 91;
 constexpr const char* kFinishedForm = "frmFinished";
 
@@ -66,14 +64,21 @@ std::string progressText(int32_t k, int32_t n) {
     return std::string(kPleaseWait) + "\r\r" + std::to_string(percent) + "% completed";
 }
 
+void startMaximizerProgram(desktop::Desktop& desktop, const std::string& program) {
+    if (program.empty()) {
+        raise(err::kFileNotFound);
+    }
+    desktop.shell({program}, kNormalNoFocus);
+}
+
 MaximizerWriter::MaximizerWriter(forms::Application& app, shell::ErrorReport& errors,
                                  const Locale& locale, data::DatesDatabase& dates,
                                  selection::WrittenIdTable& writtenIds, shell::Settings& settings,
-                                 automation::ClassRegistry& classes, ProgramStarter& starter,
+                                 automation::ClassRegistry& classes, desktop::Desktop& desktop,
                                  shell::Navigation& navigation, SaveWrittenIds saveWrittenIds,
                                  SetFinishedText setFinishedText, GuidePlacement placement)
     : app_(app), errors_(errors), locale_(locale), dates_(dates), writtenIds_(writtenIds),
-      settings_(settings), classes_(classes), starter_(starter), navigation_(navigation),
+      settings_(settings), classes_(classes), desktop_(desktop), navigation_(navigation),
       saveWrittenIds_(std::move(saveWrittenIds)), setFinishedText_(std::move(setFinishedText)),
       placement_(std::move(placement)) {}
 
@@ -93,7 +98,7 @@ void MaximizerWriter::Bmax_ShowMaximizer() {
         if (versionFive_) {
             const std::string program = settings_.Bin_ReturnShortPathName(
                 settings_.Bin_GetFromINI("Maximizer", "ShellPath"));
-            starter_.startProgram(program, kNormalNoFocus);
+            startMaximizerProgram(desktop_, program);
             attach_ = classes_.create(kAttachProgId);
             application_ = attach_->call("GetApplicationObject").toObject();
         } else {
@@ -153,6 +158,10 @@ void MaximizerWriter::Bmax_AddRecords() {
             rows.moveFirst();
         }
         const automation::DispId addAppointment = record->idOfName("AddAppointment");
+        const data::RelevantCountries countries = [&](int32_t highRele, int32_t lowRele,
+                                                      int32_t highPar, int32_t lowPar) {
+            return dates_.Bsql_GetRelevantCountries(highRele, lowRele, highPar, lowPar);
+        };
         int32_t k = 0;
         while (!rows.eof()) {
             const bool passes = dates_.passesRecordTest(rows);
@@ -160,15 +169,7 @@ void MaximizerWriter::Bmax_AddRecords() {
             if (passes) {
                 const int32_t id = rows.field("ID").asInt();
                 writtenIds_.at(id) = -1;
-                std::string memo = rows.field("EventMemo").asTextOrEmpty();
-                if (rows.field("Country").asInt16() == kPublicHolidays && id != kNoCountriesId) {
-                    if (!memo.empty()) {
-                        memo += ": ";
-                    }
-                    memo += dates_.Bsql_GetRelevantCountries(
-                        rows.field("HighRele").asInt(), rows.field("LowRele").asInt(),
-                        rows.field("HighPar").asInt(), rows.field("LowPar").asInt());
-                }
+                const std::string memo = data::memoWithCountries(rows, ": ", countries);
                 const std::string text =
                     appointmentText(rows.field("EventTitle").asTextOrEmpty(), memo);
                 const std::string date = appointmentDate(locale_, rows.field("EventDate").asDate());

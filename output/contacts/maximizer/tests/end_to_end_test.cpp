@@ -92,7 +92,8 @@ TEST_F(MaximizerEndToEnd, VersionFiveStartsItsProgramWithoutTheFocus) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(state.read("Instance", "Starts"), "1");
-    EXPECT_EQ(state.read("Instance", "WindowStyle"), std::to_string(kNormalNoFocus));
+    EXPECT_EQ(state.read("Instance", "WindowStyle"),
+              std::to_string(static_cast<int>(kNormalNoFocus)));
 }
 
 } // namespace
@@ -103,15 +104,16 @@ namespace {
 
 // The path is the program, character for character: blanks, quotes and shell syntax in it
 // neither split it nor run anything else.
-TEST(SpawnStarterTest, RunsThePathLiterallyAndReportsAMissingProgram) {
+TEST(StartMaximizerProgram, RunsThePathLiterallyAndReportsAMissingProgram) {
     database::testing::TempFolder dir;
     const std::filesystem::path home = dir.path() / "home";
     const std::filesystem::path odd = dir.path() / "Max 5; touch pwned $(touch pwned2) 'x'";
     std::filesystem::create_symlink(DW_MAXWIN, odd);
     ::setenv("DW98_MAXIMIZER", home.c_str(), 1);
     {
-        SpawnStarter starter;
-        starter.startProgram(odd.string(), kNormalNoFocus);
+        ipc::NullPump pump;
+        desktop::SystemDesktop starter{pump};
+        startMaximizerProgram(starter, odd.string());
         const profile::ProfileFile state(home / maximizer_standin::kStateFileName);
         for (int i = 0; i < 500 && state.read("Instance", "WindowStyle").empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -120,7 +122,7 @@ TEST(SpawnStarterTest, RunsThePathLiterallyAndReportsAMissingProgram) {
 
         const auto errorOf = [&](const std::string& program) {
             try {
-                starter.startProgram(program, kNormalNoFocus);
+                startMaximizerProgram(starter, program);
             } catch (const RuntimeError& e) {
                 return e.number();
             }

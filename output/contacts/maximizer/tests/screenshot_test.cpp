@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QImage>
-#include <QStyleFactory>
 
 #include <filesystem>
 #include <string>
@@ -14,10 +11,12 @@
 #include "dw/automation/registry.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
+#include "dw/desktop/recording_desktop.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/pages.h"
-#include "dw/maximizer/program_starter.h"
+#include "dw/output_testing/world.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
@@ -30,62 +29,22 @@
 namespace dw::maximizer {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "maximizer_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
-
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kMaximizer; }
-};
+using qt::testing::MainWindow;
 
 TEST(MaximizerScreenshot, PageAndGuide) {
-    QApplication& qapp = qtApp();
-    (void)qapp;
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
+    qt::testing::qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
     shell::ProgramState state{paths};
-    shell::ErrorReport errors{app, clock, locale, paths};
     shell::Settings settings{app, errors, state};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
-    StayingNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kMaximizer};
     automation::ClassRegistry classes{[](std::string_view) {
         return std::nullopt;
     }};
-    SpawnStarter starter;
+    desktop::RecordingDesktop starter;
     MaximizerWriter writer{app,
                            errors,
                            locale,
@@ -112,19 +71,11 @@ TEST(MaximizerScreenshot, PageAndGuide) {
         app.form<FrmMaximizerGuide>().show();
     });
     const auto save = [&](forms::Form& form, const std::string& file) {
-        QCoreApplication::processEvents();
-        backend.flushPending();
-        ASSERT_TRUE(backend.saveScreenshot(form, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        // A top-level window is grabbed without the frame the window manager adds.
-        EXPECT_EQ(image.width(),
-                  backend.toPixels(form.role() == forms::FormRole::TopLevel ? form.scaleWidth()
-                                                                            : form.width()));
+        qt::testing::saveScreenshot(backend, form, file);
     };
     save(app.form<FrmMaximizer>(), "maximizer_page.png");
     save(app.form<FrmMaximizerGuide>(), "maximizer_guide.png");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace

@@ -18,10 +18,12 @@
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
+#include "dw/desktop/system_desktop.h"
 #include "dw/headless/headless.h"
+#include "dw/ipc/wait.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/pages.h"
-#include "dw/maximizer/program_starter.h"
+#include "dw/output_testing/world.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
@@ -142,33 +144,32 @@ struct FakeMaximizer {
     bool failAddAppointment = false;
 };
 
-class FakeStarter final : public ProgramStarter {
+/// Logs the programs it is asked to start; it has no windows.
+class FakeDesktop final : public desktop::Desktop {
 public:
-    explicit FakeStarter(std::shared_ptr<Log> l) : log(std::move(l)) {}
-    void startProgram(const std::string& program, int windowStyle) override {
-        log->push_back("start " + program + " style " + std::to_string(windowStyle));
-        if (program.empty()) {
-            raise(err::kFileNotFound);
-        }
+    explicit FakeDesktop(std::shared_ptr<Log> l) : log(std::move(l)) {}
+    int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle style) override {
+        log->push_back("start " + argv.at(0) + " style " + std::to_string(static_cast<int>(style)));
+        return 1;
     }
+    std::vector<desktop::WindowInfo> windows() override { return {}; }
+    void appActivate(const std::string&) override { raise(err::kIllegalFunctionCall); }
+    void appActivate(int64_t) override { raise(err::kIllegalFunctionCall); }
+    void sendKeys(const std::string&, bool) override {}
     std::shared_ptr<Log> log;
 };
 
 /// Records the moves it is asked for; a move to the Finished page shows it.
-class FakeNavigation final : public shell::Navigation {
+class FakeNavigation final : public output::testing::RecordingNavigation {
 public:
-    explicit FakeNavigation(forms::Application& a) : app(a) {}
-    void Bmm_FormAdvance() override { calls.push_back("advance"); }
-    void Bmm_FormReverse() override { calls.push_back("reverse"); }
+    explicit FakeNavigation(forms::Application& a)
+        : RecordingNavigation(shell::page::kMaximizer), app(a) {}
     void Bmm_ChangeForms(int target) override {
-        calls.push_back("change " + std::to_string(target));
+        RecordingNavigation::Bmm_ChangeForms(target);
         if (target == shell::page::kFinished) {
             app.form(FinishedPage::kName).show();
         }
     }
-    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
-    void Bmm_FailedInstallation() override { calls.push_back("failed"); }
-    int currentPage() const override { return shell::page::kMaximizer; }
 
     struct FinishedPage final : forms::Form {
         static constexpr const char* kName = "frmFinished";
@@ -184,27 +185,17 @@ public:
     };
 
     forms::Application& app;
-    std::vector<std::string> calls;
 };
 
-// Region bits and public-holiday entries the tests use.
-inline constexpr int32_t kRegionParis = 1 << 3;
-inline constexpr int32_t kRegionLondon = 1 << 9;
-inline constexpr int kFranceHolidays = 14; // first mask, bit 14
-inline constexpr int kUkHolidays = 58;     // second mask, bit 27
-inline constexpr int16_t kHigh = 5000;
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionLondon;
+using output::testing::kRegionParis;
+using output::testing::kUkHolidays;
 
-class World {
+class World : public output::testing::DatesWorld {
 public:
-    explicit World(std::span<const database::testing::DatesRow> rows) {
-        database::testing::createDatabase(program.path() / "DWDates.db",
-                                          std::string(database::testing::kDwDatesSchema) +
-                                              database::testing::insertRows(rows));
-        data::Catalogue catalogue(errors, tables);
-        catalogue.Bset_SetEventNames();
-        catalogue.Bset_SetPublicHolidays();
-        tables.writtenIds.resize(kHigh);
-        dates.Bsql_OpenDataBase();
+    explicit World(std::span<const database::testing::DatesRow> rows) : DatesWorld(rows) {
         h.app.registerForm<FakeNavigation::MainWindow>();
         h.app.registerForm<FakeNavigation::FinishedPage>();
         h.app.form(FakeNavigation::MainWindow::kName).show();
@@ -215,63 +206,34 @@ public:
                          log->push_back("page help");
                      }});
     }
-    ~World() { h.backend.verify(); }
-
     void setting(const std::string& key, const std::string& value) {
         ASSERT_TRUE(profile::ProfileFile(paths.settingsFile()).write("Maximizer", key, value));
-    }
-    void chooseHolidays(std::initializer_list<int> entries) {
-        for (int e : entries) {
-            tables.holidays[e].ticked = 1;
-        }
-        tables.countries[selection::kInternationalEntry]
-            .categories[selection::kPublicHolidayCategory]
-            .flag = 1;
-        tables.countries[selection::kInternationalEntry].flag = 1;
-        dates.Bsql_PubHolCountryAddition();
-    }
-    void chooseTopics(int country, int category, std::initializer_list<int> slots) {
-        auto& cat = tables.countries[country].categories[category];
-        for (int s : slots) {
-            cat.topics[s].ticked = 1;
-        }
-        cat.flag = 1;
-        tables.countries[country].flag = 1;
     }
     FrmMaximizer& page() { return h.app.form<FrmMaximizer>(); }
     FrmMaximizerGuide& guide() { return h.app.form<FrmMaximizerGuide>(); }
     forms::Form& mainWindow() { return h.app.form(FakeNavigation::MainWindow::kName); }
 
-    headless::Harness h;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
     shell::ProgramState state{paths};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
     shell::Settings settings{h.app, errors, state};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
     std::shared_ptr<Log> log = std::make_shared<Log>();
     FakeNavigation nav{h.app};
     /// Only the classes a test registers; nothing is looked up outside the process.
     automation::ClassRegistry classes{[](std::string_view) {
         return std::nullopt;
     }};
-    FakeStarter fakeStarter{log};
-    SpawnStarter spawnStarter;
-    /// The starter the writer uses: the fake, unless a test points it at the real one.
-    struct Starter final : ProgramStarter {
-        void startProgram(const std::string& program, int windowStyle) override {
-            target->startProgram(program, windowStyle);
+    FakeDesktop fakeStarter{log};
+    ipc::NullPump pump;
+    desktop::SystemDesktop spawnStarter{pump};
+    /// The desktop the writer uses: the fake, unless a test points it at the real one.
+    struct Starter final : desktop::Desktop {
+        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle style) override {
+            return target->shell(argv, style);
         }
-        ProgramStarter* target = nullptr;
+        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
+        void appActivate(const std::string& title) override { target->appActivate(title); }
+        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
+        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
+        desktop::Desktop* target = nullptr;
     } starter;
     int saves = 0;
     std::string finishedText;

@@ -3,18 +3,19 @@
 // replaces the target only at commit(), so a reader never sees a half-written batch and a
 // shorter batch leaves nothing of an earlier, longer one.
 
-#include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "dw/datedrecord/format.h"
+#include "dw/fileio/atomic_file.h"
 
 namespace dw::datedrecord {
 
 class Writer {
 public:
-    /// Starts a new batch for `path`. Raises a run-time error (75 path/file access, 76 path
-    /// not found, 70 permission denied) when the temporary file cannot be created.
+    /// Starts a new batch for `path` (a link is followed; a replaced file keeps its mode).
+    /// Raises a run-time error (75 path/file access, 76 path not found, 70 permission denied,
+    /// 64 bad file name) when the temporary file cannot be created.
     explicit Writer(std::string path);
     /// Discards the batch unless it was committed; the target stays as it was.
     ~Writer();
@@ -27,18 +28,15 @@ public:
     /// is full, 57 on another write error.
     void add(const Record& record);
     /// Flushes the batch to disk and puts it in place of the target (an empty batch gives an
-    /// empty file). Raises 57/61 on a write error, 75 when the rename fails.
+    /// empty file). Raises 57/61 on a write error, 75 when the rename fails, 54 when the
+    /// batch was committed already.
     void commit();
 
     const std::string& path() const { return path_; }
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     std::string path_;
-    std::string tempPath_;
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::optional<fileio::AtomicFile> file_;
 };
 
 /// Writes `records` as the whole file at `path` (Writer, add each, commit).

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "dw/data/entry.h"
+
 namespace dw::database {
 class Snapshot;
 }
@@ -18,9 +20,9 @@ inline constexpr const char* kRecordFileName = "DateFile.vlm";
 /// Between a public holiday's memo and its countries text.
 inline constexpr const char* kCountriesSeparator = "; ";
 /// Country of the public-holiday records.
-inline constexpr int16_t kPublicHolidayCountry = 6;
+inline constexpr int16_t kPublicHolidayCountry = data::kPublicHolidayCountry;
 /// The general public-holidays note, which gets no countries text.
-inline constexpr int32_t kNoCountriesId = 4235;
+inline constexpr int32_t kNoCountriesId = data::kNoCountriesId;
 
 /// The category name of a record's SID: 0 "Culture", 1 "Sport", 2 "Trade Shows", any other
 /// "Public Holidays".

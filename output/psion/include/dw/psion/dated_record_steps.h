@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "dw/data/entry.h"
+
 namespace dw {
 namespace data {
 class DatesDatabase;
@@ -31,9 +33,9 @@ namespace dw::psion {
 inline constexpr const char* kNoRecordsMessage =
     "No records for these topics match your regional preferences.";
 /// Public holidays: their memo ends with the countries they apply in.
-inline constexpr int16_t kPublicHolidayCountry = 6;
+inline constexpr int16_t kPublicHolidayCountry = data::kPublicHolidayCountry;
 /// The public-holiday record that gets no countries text.
-inline constexpr int32_t kNoCountriesId = 4235;
+inline constexpr int32_t kNoCountriesId = data::kNoCountriesId;
 
 /// What one writer puts in the file.
 struct DatedRecordStyle {

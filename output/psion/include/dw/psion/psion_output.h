@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "dw/desktop/desktop.h"
 #include "dw/psion/script.h"
 #include "dw/psion/useful_information.h"
 
@@ -33,7 +34,8 @@ struct Paths;
 
 namespace dw::psion {
 
-class ProgramStarter;
+/// The window state the installer is started in: maximised and active.
+inline constexpr desktop::WindowStyle kMaximizedFocus = desktop::WindowStyle::MaximizedFocus;
 
 /// Stores the written-ID table with the current saved selection (Bsav_SaveWrittenIDs).
 using SaveWrittenIds = std::function<void()>;
@@ -68,7 +70,8 @@ struct PsionCollaborators {
     SettingsReader getFromIni;
     ShortPathName shortPathName;
     AgendaBridge updateAgenda;
-    ProgramStarter& starter;
+    /// Starts the installer (an argument vector, never a shell), not waited for.
+    desktop::Desktop& desktop;
     SaveWrittenIds saveWrittenIds;
     FinishedPage finished;
     /// Bpo_ChildCentre: centres a window in the main window.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "dw/data/entry.h"
+
 namespace dw {
 struct Locale;
 namespace database {
@@ -19,7 +21,7 @@ namespace dw::rtf {
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 /// Record whose public-holiday block carries no "Public holiday in: " line.
-inline constexpr int32_t kNoCountriesLineId = 4235;
+inline constexpr int32_t kNoCountriesLineId = data::kNoCountriesId;
 
 /// The publisher's notice and web address of the closing lines.
 inline constexpr std::string_view kPublisherNotice =

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "dw/fileio/atomic_file.h"
 #include "dw/rtf/document.h"
 
 namespace dw::rtf {
@@ -14,27 +15,19 @@ public:
     /// Starts the file at `path`. Raises 76 (path not found) for a missing folder, 70
     /// (permission denied), 64 (bad file name) or 75 (path/file access error) when the
     /// temporary file cannot be made.
-    explicit OutputFile(std::filesystem::path path);
-    /// Removes the temporary file unless commit() put it in place.
-    ~OutputFile() override;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    explicit OutputFile(std::filesystem::path path) : file_(std::move(path)) {}
 
     /// Raises 61 (disk full) or 57 (device I/O error) when the bytes cannot be written.
-    void write(std::string_view bytes) override;
-    /// Flushes to disk and puts the file in place; raises 61, 57 or 75.
-    void commit();
+    void write(std::string_view bytes) override { file_.write(bytes); }
+    /// Flushes to disk and puts the file in place; raises 61, 57 or 75. Dropped without it,
+    /// the temporary file is removed and the old file stays.
+    void commit() { file_.commit(); }
 
     /// The file replaced: the target of a link, or the path given.
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return file_.path(); }
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path temporary_;
-    int fd_ = -1;
+    fileio::AtomicFile file_;
 };
-
-/// The run-time error number for a failed file call's errno.
-int32_t fileErrorNumber(int error);
 
 } // namespace dw::rtf

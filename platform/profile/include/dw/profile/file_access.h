@@ -24,8 +24,8 @@ public:
     virtual bool replace(const std::filesystem::path& file, std::string_view content) = 0;
 };
 
-/// The real file system. `replace` writes a temporary file in the same folder, flushes it to
-/// disk (fsync) and renames it over the target, then syncs the folder.
+/// The real file system. `replace` goes through a fileio::AtomicFile: a temporary file in the
+/// same folder, flushed to disk (fsync) and renamed over the target, then the folder synced.
 class SystemFileAccess : public FileAccess {
 public:
     std::optional<std::string> read(const std::filesystem::path& file) override;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dw/automation/variant.h"
+#include "dw/desktop/desktop.h"
 
 namespace dw {
 struct Date;
@@ -35,7 +36,13 @@ class Settings;
 
 namespace dw::maximizer {
 
-class ProgramStarter;
+/// The window the version-5 program is started with: normal, without the focus.
+inline constexpr desktop::WindowStyle kNormalNoFocus = desktop::WindowStyle::NormalNoFocus;
+
+/// Starts the program of ShellPath by its path alone (argv {program}, never a shell), so
+/// nothing in the setting can become a command; raises 53 for an empty path (the short form
+/// of a path that does not exist), else the desktop's errors.
+void startMaximizerProgram(desktop::Desktop& desktop, const std::string& program);
 
 /// Stores the written-ID table with the current saved selection (Bsav_SaveWrittenIDs).
 using SaveWrittenIds = std::function<void()>;
@@ -77,7 +84,7 @@ public:
     MaximizerWriter(forms::Application& app, shell::ErrorReport& errors, const Locale& locale,
                     data::DatesDatabase& dates, selection::WrittenIdTable& writtenIds,
                     shell::Settings& settings, automation::ClassRegistry& classes,
-                    ProgramStarter& starter, shell::Navigation& navigation,
+                    desktop::Desktop& desktop, shell::Navigation& navigation,
                     SaveWrittenIds saveWrittenIds, SetFinishedText setFinishedText,
                     GuidePlacement placement);
 
@@ -103,7 +110,7 @@ private:
     selection::WrittenIdTable& writtenIds_;
     shell::Settings& settings_;
     automation::ClassRegistry& classes_;
-    ProgramStarter& starter_;
+    desktop::Desktop& desktop_;
     shell::Navigation& navigation_;
     SaveWrittenIds saveWrittenIds_;
     SetFinishedText setFinishedText_;

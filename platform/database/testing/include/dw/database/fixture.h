@@ -60,10 +60,16 @@ public:
     ~TempFolder();
 
     const std::filesystem::path& path() const noexcept { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
 };
+
+/// The whole file ("" when it cannot be read).
+std::string readFile(const std::filesystem::path& file);
+/// Writes the bytes as the whole file.
+void writeFile(const std::filesystem::path& file, std::string_view bytes);
 
 /// Creates (or adds to) the database `file` by running `sql`, any number of statements.
 /// Throws std::runtime_error with the engine's message when a statement fails.
