@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "dw/act/pages.h"
+#include "dw/daytimer/pages.h"
 #include "dw/maximizer/pages.h"
 #include "dw/office/pages.h"
 #include "dw/organizer/organiser_page.h"
@@ -108,6 +110,31 @@ Program::Program(forms::Application& app, const Clock& clock, ProgramEnvironment
                placement_.Bpo_ChildCentre(f);
            }},
           [this]() -> forms::Form& { return app_.form(psion::FrmPsionWaiting::kName); }, handheld_),
+      dde_(app_, errors_, pump_,
+           {[this] { return state_.chosenPlatformId; }, [this] { return int{act_.actVersion()}; },
+            [this] {
+                dayTimer_.Bdt_CloseDTDDE();
+            }}),
+      act_(act::ActCollaborators{
+          app_,
+          errors_,
+          env_.locale,
+          state_.paths.programFolder,
+          database_,
+          tables_.writtenIds,
+          registry_,
+          dde_,
+          desktop_,
+          pump_,
+          wizard_,
+          [this](std::string_view path) { return settings_.Bin_ReturnShortPathName(path); },
+          [this](const std::string& text) { setFinishedText(text); },
+          {[this](forms::Form& f) { placement_.Bpo_URAlign(f); },
+           [this](forms::Form& f) {
+               placement_.Bpo_StayOnTop(f);
+           }}}),
+      dayTimer_(app_, errors_, env_.locale, database_, tables_.writtenIds, settings_, dde_,
+                desktop_, wizard_, [this](const std::string& text) { setFinishedText(text); }),
       startup_(app_, clock_, errors_, settings_, placement_, state_, instance_, hooks_) {
     registerForms();
     setHooks();
@@ -216,6 +243,21 @@ void Program::registerForms() {
     office::registerOfficePages(
         app_, office_, wizard_, [this] { help_.Bhp_ShowFormHelp(); },
         [this](const std::string& text) { setFinishedText(text); });
+    // Pages 15 and 16, ACT!, with its database and contact dialogs.
+    act::registerActPages(app_, act_, wizard_, escape_, [this] { help_.Bhp_ShowFormHelp(); });
+    wizard_.targetSteps().setActVersion = [this](int version) {
+        act_.setActVersion(version);
+    };
+    // Pages 18 and 19, Day-Timer; its server is started on the way to them and closed on the
+    // way back.
+    daytimer::registerDayTimerPages(
+        app_, dayTimer_, wizard_, [this](int32_t topic) { help_.Bhp_HelpME(topic); }, escape_);
+    wizard_.targetSteps().startDayTimersModule = [this] {
+        dayTimer_.Bdt_StartDaytimersModule();
+    };
+    wizard_.targetSteps().closeDayTimerDde = [this] {
+        dayTimer_.Bdt_CloseDTDDE();
+    };
     // Page 9, Finished.
     app_.registerForm(shell::FrmFinished::kName, [this](forms::Application& a) {
         return std::make_unique<shell::FrmFinished>(a, state_, errors_, help_);

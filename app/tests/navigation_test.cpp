@@ -246,8 +246,11 @@ TEST_F(NavigationTest, EveryTargetFromSaveSelectionAndBackAgain) {
     }
 }
 
-TEST_F(NavigationTest, TargetStepsNotYetBuiltMoveStraightToTheTablesPage) {
-    Program& p = start();
+TEST_F(NavigationTest, EmptyTargetStepsMoveStraightToTheTablesPage) {
+    Program& p = run.start({}, [](Program& pr) {
+        pr.targetSteps().startDayTimersModule = {};
+        pr.targetSteps().closeDayTimerDde = {};
+    });
     choosePlatform(shell::platform::kDayTimer);
     saveAs("Day-Timer");
     EXPECT_EQ(current(), shell::page::kDayTimersSelect);

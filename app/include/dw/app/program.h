@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
+#include "dw/act/act.h"
 #include "dw/app/platform_choice.h"
 #include "dw/automation/registry.h"
+#include "dw/contacts/dde_conversations.h"
 #include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
+#include "dw/daytimer/daytimer.h"
 #include "dw/desktop/system_desktop.h"
 #include "dw/forms/application.h"
 #include "dw/help/service.h"
@@ -94,6 +97,9 @@ public:
     psion::PsionOutput& psion() { return psion_; }
     organizer::Organiser& organiser() { return organiser_; }
     office::OfficeOutput& office() { return office_; }
+    contacts::DdeConversations& dde() { return dde_; }
+    act::ActWriter& act() { return act_; }
+    daytimer::DayTimer& dayTimer() { return dayTimer_; }
     /// The steps of Main that other modules provide; set by the constructor, replaceable
     /// before start().
     shell::StartupHooks& hooks() { return hooks_; }
@@ -142,6 +148,9 @@ private:
     office::HpcWire hpcWire_;
     office::HandheldTransfer handheld_;
     office::OfficeOutput office_;
+    contacts::DdeConversations dde_;
+    act::ActWriter act_;
+    daytimer::DayTimer dayTimer_;
     shell::StartupHooks hooks_;
     shell::Startup startup_;
 };
