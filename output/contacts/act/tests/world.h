@@ -30,6 +30,7 @@
 #include "dw/desktop/recording_desktop.h"
 #include "dw/headless/headless.h"
 #include "dw/ipc/wait.h"
+#include "dw/output_testing/desktop_switch.h"
 #include "dw/output_testing/world.h"
 #include "dw/registry/registry.h"
 #include "dw/runtime/locale.h"
@@ -325,26 +326,16 @@ public:
                              {}}};
     desktop::RecordingDesktop desktop{&h.backend.startedProcesses()};
     /// The desktop the writer uses: the recording one unless a test points it elsewhere.
-    struct DesktopSwitch final : desktop::Desktop {
-        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle s) override {
-            return target->shell(argv, s);
-        }
-        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
-        void appActivate(const std::string& title) override { target->appActivate(title); }
-        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
-        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
-        desktop::Desktop* target = nullptr;
-    } desktopSwitch;
+    output::testing::DesktopSwitch desktopSwitch{desktop};
     std::string finishedText;
-    ActWriter writer{
-        ActCollaborators{h.app, errors, locale, folder, dates, tables.writtenIds, registryReader,
-                         dde, (desktopSwitch.target = &desktop, desktopSwitch), pump, nav,
-                         [](std::string_view p) { return std::string(p); },
-                         [this](const std::string& text) { finishedText = text; },
-                         DialogPlacement{[this](forms::Form& f) { log.add("URAlign " + f.name()); },
-                                         [this](forms::Form& f) {
-                                             log.add("StayOnTop " + f.name());
-                                         }}}};
+    ActWriter writer{ActCollaborators{
+        h.app, errors, locale, folder, dates, tables.writtenIds, registryReader, dde, desktopSwitch,
+        pump, nav, [](std::string_view p) { return std::string(p); },
+        [this](const std::string& text) { finishedText = text; },
+        DialogPlacement{[this](forms::Form& f) { log.add("URAlign " + f.name()); },
+                        [this](forms::Form& f) {
+                            log.add("StayOnTop " + f.name());
+                        }}}};
     bool wired = (writerPtr = &writer, true);
 };
 

@@ -27,6 +27,7 @@
 #include "dw/dde/server.h"
 #include "dw/desktop/recording_desktop.h"
 #include "dw/headless/headless.h"
+#include "dw/output_testing/desktop_switch.h"
 #include "dw/output_testing/world.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/locale.h"
@@ -353,16 +354,7 @@ public:
     Log calls; // the desktop's keys, as they reached their window
     desktop::RecordingDesktop desktop{&h.backend.startedProcesses()};
     /// The desktop the target uses: the recording one, unless a test points it elsewhere.
-    struct DesktopInUse final : desktop::Desktop {
-        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle s) override {
-            return target->shell(argv, s);
-        }
-        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
-        void appActivate(const std::string& title) override { target->appActivate(title); }
-        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
-        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
-        desktop::Desktop* target = nullptr;
-    } desktopInUse;
+    output::testing::DesktopSwitch desktopInUse{desktop};
     FakeNavigation nav{h.app};
     std::vector<int32_t> helpTopics;
     std::string finishedText;
@@ -373,7 +365,7 @@ public:
                       tables.writtenIds,
                       settings,
                       dde,
-                      (desktopInUse.target = &desktop, desktopInUse),
+                      desktopInUse,
                       nav,
                       [this](const std::string& text) {
                           finishedText = text;
