@@ -31,6 +31,7 @@
 #include "dw/headless/headless.h"
 #include "dw/ipc/wait.h"
 #include "dw/output_testing/desktop_switch.h"
+#include "dw/output_testing/server_thread.h"
 #include "dw/output_testing/world.h"
 #include "dw/registry/registry.h"
 #include "dw/runtime/locale.h"
@@ -83,18 +84,7 @@ private:
 /// item is missing) or from queued answers; executes and pokes are logged and acknowledged.
 class FakeAct final : public dde::Service {
 public:
-    FakeAct(const char* service, Log& log) : log_(log) {
-        server_ = std::make_unique<dde::Server>(service, *this);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                server_->poll(5);
-            }
-        });
-    }
-    ~FakeAct() override {
-        stop_ = true;
-        thread_.join();
-    }
+    FakeAct(const char* service, Log& log) : log_(log), server_(service, *this) {}
     void set(const std::string& item, std::string value) {
         std::lock_guard lock(mutex_);
         values_[item] = std::move(value);
@@ -137,9 +127,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::string> values_;
     std::map<std::string, std::deque<std::string>> queued_;
-    std::unique_ptr<dde::Server> server_;
-    std::atomic<bool> stop_ = false;
-    std::thread thread_;
+    output::testing::ServerThread server_;
 };
 
 /// Records the moves it is asked for; it shows the status page and the Finished page.

@@ -28,6 +28,7 @@
 #include "dw/desktop/recording_desktop.h"
 #include "dw/headless/headless.h"
 #include "dw/output_testing/desktop_switch.h"
+#include "dw/output_testing/server_thread.h"
 #include "dw/output_testing/world.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/locale.h"
@@ -49,18 +50,7 @@ using Log = std::vector<std::string>;
 /// client waits and lets window messages run.
 class RecordingServer final : public dde::Service {
 public:
-    RecordingServer() {
-        server_ = std::make_unique<dde::Server>("Day-Timer", *this);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                server_->poll(5);
-            }
-        });
-    }
-    ~RecordingServer() override {
-        stop_ = true;
-        thread_.join();
-    }
+    RecordingServer() : server_("Day-Timer", *this) {}
 
     void answer(const std::string& item, std::string value) { answers(item, {std::move(value)}); }
     /// Answers in turn; the last one stays.
@@ -157,9 +147,7 @@ private:
     std::vector<std::string> refused_;
     Hold hold_;
     Log log_;
-    std::unique_ptr<dde::Server> server_;
-    std::atomic<bool> stop_ = false;
-    std::thread thread_;
+    output::testing::ServerThread server_;
 };
 
 /// The program's pump, with a hook that runs whenever a wait lets window messages run: what
