@@ -3,11 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QImage>
-#include <QStyleFactory>
-
 #include <filesystem>
 #include <string>
 
@@ -17,7 +12,9 @@
 #include "dw/office/handheld.h"
 #include "dw/office/office_output.h"
 #include "dw/office/pages.h"
+#include "dw/output_testing/world.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
@@ -28,37 +25,7 @@
 namespace dw::office {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "office_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
-
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kOutlook; }
-};
+using qt::testing::MainWindow;
 
 class NoLink final : public HpcLink {
 public:
@@ -72,23 +39,13 @@ public:
 };
 
 TEST(OfficeScreenshot, PagesAndGuide) {
-    QApplication& qapp = qtApp();
-    (void)qapp;
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
+    qt::testing::qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
-    shell::ErrorReport errors{app, clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
-    StayingNavigation nav;
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
+    output::testing::RecordingNavigation nav{shell::page::kOutlook};
     automation::ClassRegistry classes{[](std::string_view) {
         return std::nullopt;
     }};
@@ -115,15 +72,7 @@ TEST(OfficeScreenshot, PagesAndGuide) {
 
     const auto save = [&](forms::Form& form, const std::string& file) {
         app.dispatch([&] { form.show(); });
-        QCoreApplication::processEvents();
-        backend.flushPending();
-        ASSERT_TRUE(backend.saveScreenshot(form, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        // A page's picture is its outer size; a window of its own is drawn without its frame.
-        if (form.role() == forms::FormRole::MdiChild) {
-            EXPECT_EQ(image.width(), backend.toPixels(form.width()));
-        }
+        qt::testing::saveScreenshot(backend, form, file);
         app.dispatch([&] { form.hide(); });
     };
     save(app.form<FrmOutlook>(), "office_outlook_page.png");
@@ -132,7 +81,7 @@ TEST(OfficeScreenshot, PagesAndGuide) {
     save(guide, "office_outlook_guide.png");
     save(app.form<FrmSchedulePlus>(), "office_scheduleplus_page.png");
     save(app.form<FrmWinCEPlatform>(), "office_wince_page.png");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace

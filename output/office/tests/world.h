@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "dw/automation/registry.h"
-#include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
 #include "dw/headless/headless.h"
 #include "dw/office/handheld.h"
 #include "dw/office/office_output.h"
 #include "dw/office/pages.h"
+#include "dw/output_testing/world.h"
 #include "dw/runtime/locale.h"
 #include "dw/runtime/text.h"
 #include "dw/selection/tables.h"
@@ -248,15 +248,14 @@ struct FakeOutlook {
     int32_t saveError = 0;
 };
 
-// Entries of the public-holiday table and region bits the tests use.
-inline constexpr int kFranceHolidays = 14; // first mask, bit 14
-inline constexpr int kUkHolidays = 58;     // second mask, bit 27
-inline constexpr int32_t kRegionParis = 1 << 3;
-inline constexpr int32_t kRegionLondon = 1 << 9;
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionLondon;
+using output::testing::kRegionParis;
+using output::testing::kUkHolidays;
 inline constexpr int kFrance = 0, kCulture = 0, kMusicClassical = 3; // TID 72
-inline constexpr int16_t kHigh = 5000;
 
-class World {
+class World : public output::testing::DatesWorld {
 public:
     /// `extraSql` runs after the rows are inserted (a NULL column, say). The transfer uses
     /// `realLink` when given, else the recording link, and copies from `transferFolder`'s
@@ -264,17 +263,10 @@ public:
     explicit World(std::span<const database::testing::DatesRow> rows, int platform,
                    const std::string& extraSql = {}, HpcLink* realLink = nullptr,
                    const std::filesystem::path& transferFolder = {})
-        : platformId(platform), linkInUse(realLink != nullptr ? *realLink : link),
+        : DatesWorld(rows, kHigh, extraSql), platformId(platform),
+          linkInUse(realLink != nullptr ? *realLink : link),
           handheld(h.app, errors, nav, transferFolder.empty() ? program.path() : transferFolder,
                    linkInUse) {
-        database::testing::createDatabase(program.path() / "DWDates.db",
-                                          std::string(database::testing::kDwDatesSchema) +
-                                              database::testing::insertRows(rows) + extraSql);
-        data::Catalogue catalogue(errors, tables);
-        catalogue.Bset_SetEventNames();
-        catalogue.Bset_SetPublicHolidays();
-        tables.writtenIds.resize(kHigh);
-        dates.Bsql_OpenDataBase();
         h.app.setHelpFile("Dw98help.hlp");
         h.app.registerForm<FakeMain>();
         h.app.registerForm<FakeFinished>();
@@ -290,21 +282,10 @@ public:
             h.app.form(std::string(shell::kPages.at(static_cast<std::size_t>(target)).form)).show();
         };
     }
-    ~World() { h.backend.verify(); }
-
     /// Public holidays of France and the UK, and France's classical music, chosen.
     void chooseTypicalSelection() {
-        for (int e : {kFranceHolidays, kUkHolidays}) {
-            tables.holidays[e].ticked = 1;
-        }
-        auto& intl = tables.countries[selection::kInternationalEntry];
-        intl.categories[selection::kPublicHolidayCategory].flag = 1;
-        intl.flag = 1;
-        dates.Bsql_PubHolCountryAddition();
-        auto& cat = tables.countries[kFrance].categories[kCulture];
-        cat.topics[kMusicClassical].ticked = 1;
-        cat.flag = 1;
-        tables.countries[kFrance].flag = 1;
+        chooseHolidays({kFranceHolidays, kUkHolidays});
+        chooseTopics(kFrance, kCulture, {kMusicClassical});
     }
 
     /// Shows a page as the navigation would and returns it.
@@ -325,20 +306,6 @@ public:
         return out;
     }
 
-    headless::Harness h;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
     Log log;
     FakeNavigation nav{log};
     int platformId;

@@ -23,10 +23,11 @@ void expectLayout(const forms::Form& form, std::span<const ControlLayout> layout
     }
 }
 
-DatesWorld::DatesWorld(std::span<const database::testing::DatesRow> rows, int16_t high) {
+DatesWorld::DatesWorld(std::span<const database::testing::DatesRow> rows, int16_t high,
+                       const std::string& extraSql) {
     database::testing::createDatabase(program.path() / "DWDates.db",
                                       std::string(database::testing::kDwDatesSchema) +
-                                          database::testing::insertRows(rows));
+                                          database::testing::insertRows(rows) + extraSql);
     data::Catalogue catalogue(errors, tables);
     catalogue.Bset_SetEventNames();
     catalogue.Bset_SetPublicHolidays();

@@ -24,13 +24,15 @@
 #include "dw/act/act.h"
 #include "dw/act/pages.h"
 #include "dw/contacts/dde_conversations.h"
-#include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
 #include "dw/dde/server.h"
 #include "dw/desktop/recording_desktop.h"
 #include "dw/headless/headless.h"
 #include "dw/ipc/wait.h"
+#include "dw/output_testing/desktop_switch.h"
+#include "dw/output_testing/server_thread.h"
+#include "dw/output_testing/world.h"
 #include "dw/registry/registry.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
@@ -82,18 +84,7 @@ private:
 /// item is missing) or from queued answers; executes and pokes are logged and acknowledged.
 class FakeAct final : public dde::Service {
 public:
-    FakeAct(const char* service, Log& log) : log_(log) {
-        server_ = std::make_unique<dde::Server>(service, *this);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                server_->poll(5);
-            }
-        });
-    }
-    ~FakeAct() override {
-        stop_ = true;
-        thread_.join();
-    }
+    FakeAct(const char* service, Log& log) : log_(log), server_(service, *this) {}
     void set(const std::string& item, std::string value) {
         std::lock_guard lock(mutex_);
         values_[item] = std::move(value);
@@ -136,9 +127,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::string> values_;
     std::map<std::string, std::deque<std::string>> queued_;
-    std::unique_ptr<dde::Server> server_;
-    std::atomic<bool> stop_ = false;
-    std::thread thread_;
+    output::testing::ServerThread server_;
 };
 
 /// Records the moves it is asked for; it shows the status page and the Finished page.
@@ -181,12 +170,11 @@ public:
     int page = shell::page::kActInfo;
 };
 
-// Region bits and public-holiday entries the tests use.
-inline constexpr int32_t kRegionParis = 1 << 3;
-inline constexpr int32_t kRegionLondon = 1 << 9;
-inline constexpr int kFranceHolidays = 14; // first mask, bit 14
-inline constexpr int kUkHolidays = 58;     // second mask, bit 27
-inline constexpr int16_t kHigh = 5000;
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionLondon;
+using output::testing::kRegionParis;
+using output::testing::kUkHolidays;
 inline constexpr int kFrance = 0, kCulture = 0, kMusicClassical = 3;
 inline constexpr int32_t kWrittenBefore = 23;
 
@@ -260,23 +248,10 @@ inline constexpr Written kWritten[] = {
     {"17/05/2027", "Whit Monday", "Moveable feast:  Public holiday in: France (Partial)"},
 };
 
-inline fs::path makeTempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "dw-act-XXXXXX").string();
-    return ::mkdtemp(tmpl.data());
-}
-
-class World {
+class World : public output::testing::DatesWorld {
 public:
-    explicit World(std::span<const database::testing::DatesRow> rows = kRows) {
+    explicit World(std::span<const database::testing::DatesRow> rows = kRows) : DatesWorld(rows) {
         ::setenv("DW_IPC_DIR", (folder / "rt").c_str(), 1);
-        database::testing::createDatabase(folder / "DWDates.db",
-                                          std::string(database::testing::kDwDatesSchema) +
-                                              database::testing::insertRows(rows));
-        data::Catalogue catalogue(errors, tables);
-        catalogue.Bset_SetEventNames();
-        catalogue.Bset_SetPublicHolidays();
-        tables.writtenIds.resize(kHigh);
-        dates.Bsql_OpenDataBase();
         h.app.registerForm<FakeNavigation::MainWindow>();
         h.app.registerForm<FakeNavigation::FinishedPage>();
         h.app.form(FakeNavigation::MainWindow::kName).show();
@@ -286,11 +261,7 @@ public:
         };
         writer.setStartWait({3, 1});
     }
-    ~World() {
-        h.backend.verify();
-        ::unsetenv("DW_IPC_DIR");
-        fs::remove_all(folder);
-    }
+    ~World() { ::unsetenv("DW_IPC_DIR"); }
 
     /// Registers ACT! 2 as the program that opens ACT! databases (with a command line) and
     /// ACT! 3's install folder; both program files exist.
@@ -314,18 +285,8 @@ public:
         return p.string();
     }
     void chooseSelection() {
-        for (int e : {kFranceHolidays, kUkHolidays}) {
-            tables.holidays[e].ticked = 1;
-        }
-        tables.countries[selection::kInternationalEntry]
-            .categories[selection::kPublicHolidayCategory]
-            .flag = 1;
-        tables.countries[selection::kInternationalEntry].flag = 1;
-        dates.Bsql_PubHolCountryAddition();
-        auto& cat = tables.countries[kFrance].categories[kCulture];
-        cat.topics[kMusicClassical].ticked = 1;
-        cat.flag = 1;
-        tables.countries[kFrance].flag = 1;
+        chooseHolidays({kFranceHolidays, kUkHolidays});
+        chooseTopics(kFrance, kCulture, {kMusicClassical});
         tables.writtenIds.at(kWrittenBefore) = 1;
     }
     /// Runs a piece of the wizard as one event, as a page's handler would.
@@ -337,22 +298,9 @@ public:
     FrmRecord& recordDialog() { return h.app.form<FrmRecord>(); }
     forms::Form& mainWindow() { return h.app.form(FakeNavigation::MainWindow::kName); }
 
-    fs::path folder = makeTempFolder();
+    fs::path folder = program.path();
     fs::path registryFile = folder / "registry.reg";
-    headless::Harness h;
-    shell::Paths paths{folder};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
     shell::RegistryReader registryReader{errors, registryFile};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
     Log log;
     FakeNavigation nav{h.app, log};
     ipc::EscapeLatch escape;
@@ -366,26 +314,16 @@ public:
                              {}}};
     desktop::RecordingDesktop desktop{&h.backend.startedProcesses()};
     /// The desktop the writer uses: the recording one unless a test points it elsewhere.
-    struct DesktopSwitch final : desktop::Desktop {
-        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle s) override {
-            return target->shell(argv, s);
-        }
-        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
-        void appActivate(const std::string& title) override { target->appActivate(title); }
-        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
-        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
-        desktop::Desktop* target = nullptr;
-    } desktopSwitch;
+    output::testing::DesktopSwitch desktopSwitch{desktop};
     std::string finishedText;
-    ActWriter writer{
-        ActCollaborators{h.app, errors, locale, folder, dates, tables.writtenIds, registryReader,
-                         dde, (desktopSwitch.target = &desktop, desktopSwitch), pump, nav,
-                         [](std::string_view p) { return std::string(p); },
-                         [this](const std::string& text) { finishedText = text; },
-                         DialogPlacement{[this](forms::Form& f) { log.add("URAlign " + f.name()); },
-                                         [this](forms::Form& f) {
-                                             log.add("StayOnTop " + f.name());
-                                         }}}};
+    ActWriter writer{ActCollaborators{
+        h.app, errors, locale, folder, dates, tables.writtenIds, registryReader, dde, desktopSwitch,
+        pump, nav, [](std::string_view p) { return std::string(p); },
+        [this](const std::string& text) { finishedText = text; },
+        DialogPlacement{[this](forms::Form& f) { log.add("URAlign " + f.name()); },
+                        [this](forms::Form& f) {
+                            log.add("StayOnTop " + f.name());
+                        }}}};
     bool wired = (writerPtr = &writer, true);
 };
 

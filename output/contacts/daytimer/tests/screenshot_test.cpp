@@ -3,11 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QImage>
-#include <QStyleFactory>
-
 #include <filesystem>
 #include <string>
 
@@ -17,7 +12,9 @@
 #include "dw/daytimer/daytimer.h"
 #include "dw/daytimer/pages.h"
 #include "dw/desktop/recording_desktop.h"
+#include "dw/output_testing/world.h"
 #include "dw/qt/backend.h"
+#include "dw/qt_testing/screenshots.h"
 #include "dw/runtime/clock.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
@@ -30,58 +27,18 @@
 namespace dw::daytimer {
 namespace {
 
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "daytimer_screenshots";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
-
-class MainWindow : public forms::Form {
-public:
-    static constexpr const char* kName = "frmMDIMain";
-    explicit MainWindow(forms::Application& app) : Form(app, kName, forms::FormRole::MdiParent) {
-        setCaption("Dayweave 1998");
-        move(0, 0, 9500, 6850);
-    }
-};
-
-class StayingNavigation final : public shell::Navigation {
-public:
-    void Bmm_FormAdvance() override {}
-    void Bmm_FormReverse() override {}
-    void Bmm_ChangeForms(int) override {}
-    void Bmm_CancelProgram() override {}
-    void Bmm_FailedInstallation() override {}
-    int currentPage() const override { return shell::page::kDayTimersSelect; }
-};
+using qt::testing::MainWindow;
 
 TEST(DayTimerScreenshot, TheFourFramesAndTheStatusPage) {
-    QApplication& qapp = qtApp();
-    (void)qapp;
-    const std::filesystem::path dir = std::filesystem::path(DW_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(dir);
+    qt::testing::qtApp();
     SystemClock clock;
     qt::QtBackend backend{96};
     forms::Application app{backend, clock};
-    Locale locale;
-    database::testing::TempFolder program;
-    shell::Paths paths{program.path()};
+    output::testing::PageCollaborators with{app, clock};
+    auto& [program, paths, locale, errors, tables, regionMask, db] = with;
     shell::ProgramState state{paths};
-    shell::ErrorReport errors{app, clock, locale, paths};
     shell::Settings settings{app, errors, state};
-    selection::SelectionTables tables;
-    int32_t regionMask = 0;
-    data::DatesDatabase db{errors, paths,
-                           [](const std::string&, const std::string&) { return std::string(); },
-                           tables, regionMask};
-    StayingNavigation nav;
+    output::testing::RecordingNavigation nav{shell::page::kDayTimersSelect};
     ipc::NullPump pump;
     ipc::EscapeLatch escape;
     contacts::DdeConversations dde{app, errors, pump, {}};
@@ -111,12 +68,7 @@ TEST(DayTimerScreenshot, TheFourFramesAndTheStatusPage) {
         page.lstFiles.setListIndex(0);
     });
     const auto save = [&](forms::Form& form, const std::string& file) {
-        QCoreApplication::processEvents();
-        backend.flushPending();
-        ASSERT_TRUE(backend.saveScreenshot(form, (dir / file).string()));
-        const QImage image((dir / file).c_str());
-        ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.width(), backend.toPixels(form.width()));
+        qt::testing::saveScreenshot(backend, form, file);
     };
     save(page, "daytimer_databases.png");
     app.dispatch([&] { page.showFrame(page.fraMultiUserLogin); });
@@ -138,7 +90,7 @@ TEST(DayTimerScreenshot, TheFourFramesAndTheStatusPage) {
         app.form<FrmDayTimersStatus>().lblProgress.setCaption(progressText(3, 7));
     });
     save(app.form<FrmDayTimersStatus>(), "daytimer_status.png");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qt::testing::deleteDeferred();
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "dw/contacts/dde_conversations.h"
-#include "dw/data/catalogue.h"
 #include "dw/data/dates_database.h"
 #include "dw/database/fixture.h"
 #include "dw/daytimer/daytimer.h"
@@ -28,6 +27,9 @@
 #include "dw/dde/server.h"
 #include "dw/desktop/recording_desktop.h"
 #include "dw/headless/headless.h"
+#include "dw/output_testing/desktop_switch.h"
+#include "dw/output_testing/server_thread.h"
+#include "dw/output_testing/world.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/locale.h"
 #include "dw/selection/tables.h"
@@ -48,18 +50,7 @@ using Log = std::vector<std::string>;
 /// client waits and lets window messages run.
 class RecordingServer final : public dde::Service {
 public:
-    RecordingServer() {
-        server_ = std::make_unique<dde::Server>("Day-Timer", *this);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                server_->poll(5);
-            }
-        });
-    }
-    ~RecordingServer() override {
-        stop_ = true;
-        thread_.join();
-    }
+    RecordingServer() : server_("Day-Timer", *this) {}
 
     void answer(const std::string& item, std::string value) { answers(item, {std::move(value)}); }
     /// Answers in turn; the last one stays.
@@ -156,9 +147,7 @@ private:
     std::vector<std::string> refused_;
     Hold hold_;
     Log log_;
-    std::unique_ptr<dde::Server> server_;
-    std::atomic<bool> stop_ = false;
-    std::thread thread_;
+    output::testing::ServerThread server_;
 };
 
 /// The program's pump, with a hook that runs whenever a wait lets window messages run: what
@@ -183,13 +172,12 @@ private:
 };
 
 /// Records the moves it is asked for and shows the pages it moves to.
-class FakeNavigation final : public shell::Navigation {
+class FakeNavigation final : public output::testing::RecordingNavigation {
 public:
-    explicit FakeNavigation(forms::Application& a) : app(a) {}
-    void Bmm_FormAdvance() override { calls.push_back("advance"); }
-    void Bmm_FormReverse() override { calls.push_back("reverse"); }
+    explicit FakeNavigation(forms::Application& a)
+        : RecordingNavigation(shell::page::kSaveSelection), app(a) {}
     void Bmm_ChangeForms(int target) override {
-        calls.push_back("change " + std::to_string(target));
+        RecordingNavigation::Bmm_ChangeForms(target);
         const char* name = target == shell::page::kFinished          ? "frmFinished"
                            : target == shell::page::kDayTimersStatus ? FrmDayTimersStatus::kName
                                                                      : FrmDayTimersSelect::kName;
@@ -199,13 +187,11 @@ public:
         app.form(name).show();
         page = target;
     }
-    void Bmm_CancelProgram() override { calls.push_back("cancel"); }
     void Bmm_FailedInstallation() override {
-        calls.push_back("failed");
+        RecordingNavigation::Bmm_FailedInstallation();
         Bmm_ChangeForms(shell::page::kFinished);
         calls.pop_back();
     }
-    int currentPage() const override { return page; }
 
     static const char* pageName(int p) {
         return p == shell::page::kFinished          ? "frmFinished"
@@ -225,16 +211,13 @@ public:
     };
 
     forms::Application& app;
-    Log calls;
-    int page = shell::page::kSaveSelection;
 };
 
-// Region bits and public-holiday entries the tests use.
-inline constexpr int32_t kRegionParis = 1 << 3;
-inline constexpr int kFranceHolidays = 14; // first mask, bit 14
-inline constexpr int kUkHolidays = 58;     // second mask, bit 27
+using output::testing::kFranceHolidays;
+using output::testing::kHigh;
+using output::testing::kRegionParis;
+using output::testing::kUkHolidays;
 inline constexpr int kFrance = 0, kCulture = 0, kMusicClassical = 3;
-inline constexpr int16_t kHigh = 5000;
 
 /// Public holidays (France and the UK ticked), the general note 4235, France's classical
 /// music in Paris (with a null and an empty memo) and one outside the wanted regions.
@@ -293,18 +276,10 @@ inline const std::vector<database::testing::DatesRow> kRows{
      .region = kRegionParis},
 };
 
-class World {
+class World : public output::testing::DatesWorld {
 public:
-    explicit World(std::span<const database::testing::DatesRow> rows = kRows) {
+    explicit World(std::span<const database::testing::DatesRow> rows = kRows) : DatesWorld(rows) {
         ::setenv("DW_IPC_DIR", (program.path() / "rt").c_str(), 1);
-        database::testing::createDatabase(program.path() / "DWDates.db",
-                                          std::string(database::testing::kDwDatesSchema) +
-                                              database::testing::insertRows(rows));
-        data::Catalogue catalogue(errors, tables);
-        catalogue.Bset_SetEventNames();
-        catalogue.Bset_SetPublicHolidays();
-        tables.writtenIds.resize(kHigh);
-        dates.Bsql_OpenDataBase();
         fs::create_directories(dayTimerFolder);
         program98("Path", dayTimerFolder.string());
         program98("32Bit", "0");
@@ -320,10 +295,7 @@ public:
         };
         dayTimer.setStartWaitMs(0);
     }
-    ~World() {
-        h.backend.verify();
-        ::unsetenv("DW_IPC_DIR");
-    }
+    ~World() { ::unsetenv("DW_IPC_DIR"); }
 
     void program98(const std::string& key, const std::string& value) {
         ASSERT_TRUE(profile::ProfileFile(paths.settingsFile()).write("Windows", key, value));
@@ -339,18 +311,8 @@ public:
         dayTimerIni("LastPaths", "UserName" + k, user);
     }
     void chooseEverything() {
-        for (int e : {kFranceHolidays, kUkHolidays}) {
-            tables.holidays[e].ticked = 1;
-        }
-        tables.countries[selection::kInternationalEntry]
-            .categories[selection::kPublicHolidayCategory]
-            .flag = 1;
-        tables.countries[selection::kInternationalEntry].flag = 1;
-        dates.Bsql_PubHolCountryAddition();
-        auto& cat = tables.countries[kFrance].categories[kCulture];
-        cat.topics[kMusicClassical].ticked = 1;
-        cat.flag = 1;
-        tables.countries[kFrance].flag = 1;
+        chooseHolidays({kFranceHolidays, kUkHolidays});
+        chooseTopics(kFrance, kCulture, {kMusicClassical});
     }
     /// Runs a piece of the wizard as one event, as a handler would.
     void run(const std::function<void()>& body) { h.app.dispatch(body); }
@@ -365,23 +327,9 @@ public:
     FrmDayTimersStatus& status() { return h.app.form<FrmDayTimersStatus>(); }
     forms::Form& mainWindow() { return h.app.form(FakeNavigation::MainWindow::kName); }
 
-    headless::Harness h;
-    database::testing::TempFolder program;
     fs::path dayTimerFolder = program.path() / "Day-Timer";
-    shell::Paths paths{program.path()};
     shell::ProgramState state{paths};
-    Locale locale = Locale::english();
-    shell::ErrorReport errors{h.app, h.clock, locale, paths};
     shell::Settings settings{h.app, errors, state};
-    selection::SelectionTables tables;
-    int32_t regionMask = kRegionParis;
-    data::DatesDatabase dates{errors, paths,
-                              [](const std::string& section, const std::string& key) {
-                                  return section == "Support" && key == "Name"
-                                             ? std::string("DWDates.db")
-                                             : std::string();
-                              },
-                              tables, regionMask};
     ipc::EscapeLatch escape;
     HookPump pump{h.app, escape};
     int platformId = 4;
@@ -394,16 +342,7 @@ public:
     Log calls; // the desktop's keys, as they reached their window
     desktop::RecordingDesktop desktop{&h.backend.startedProcesses()};
     /// The desktop the target uses: the recording one, unless a test points it elsewhere.
-    struct DesktopInUse final : desktop::Desktop {
-        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle s) override {
-            return target->shell(argv, s);
-        }
-        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
-        void appActivate(const std::string& title) override { target->appActivate(title); }
-        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
-        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
-        desktop::Desktop* target = nullptr;
-    } desktopInUse;
+    output::testing::DesktopSwitch desktopInUse{desktop};
     FakeNavigation nav{h.app};
     std::vector<int32_t> helpTopics;
     std::string finishedText;
@@ -414,7 +353,7 @@ public:
                       tables.writtenIds,
                       settings,
                       dde,
-                      (desktopInUse.target = &desktop, desktopInUse),
+                      desktopInUse,
                       nav,
                       [this](const std::string& text) {
                           finishedText = text;

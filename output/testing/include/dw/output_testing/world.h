@@ -80,11 +80,13 @@ struct PageCollaborators {
 };
 
 /// The program folder, its dates database and the dates database procedures: the database
-/// holds the rows, the event names and public holidays are in the tables, the written-ID
-/// table is `high` long, the region mask is Paris and dates are English.
+/// holds the rows (then `extraSql` runs, a NULL column say), the event names and public
+/// holidays are in the tables, the written-ID table is `high` long, the region mask is Paris
+/// and dates are English.
 class DatesWorld {
 public:
-    explicit DatesWorld(std::span<const database::testing::DatesRow> rows, int16_t high = kHigh);
+    explicit DatesWorld(std::span<const database::testing::DatesRow> rows, int16_t high = kHigh,
+                        const std::string& extraSql = {});
     DatesWorld(const DatesWorld&) = delete;
     DatesWorld& operator=(const DatesWorld&) = delete;
     /// Every message box a test expected has been shown.
