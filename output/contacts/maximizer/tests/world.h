@@ -23,6 +23,7 @@
 #include "dw/ipc/wait.h"
 #include "dw/maximizer/maximizer.h"
 #include "dw/maximizer/pages.h"
+#include "dw/output_testing/desktop_switch.h"
 #include "dw/output_testing/world.h"
 #include "dw/profile/profile.h"
 #include "dw/runtime/locale.h"
@@ -225,16 +226,7 @@ public:
     ipc::NullPump pump;
     desktop::SystemDesktop spawnStarter{pump};
     /// The desktop the writer uses: the fake, unless a test points it at the real one.
-    struct Starter final : desktop::Desktop {
-        int64_t shell(const std::vector<std::string>& argv, desktop::WindowStyle style) override {
-            return target->shell(argv, style);
-        }
-        std::vector<desktop::WindowInfo> windows() override { return target->windows(); }
-        void appActivate(const std::string& title) override { target->appActivate(title); }
-        void appActivate(int64_t taskId) override { target->appActivate(taskId); }
-        void sendKeys(const std::string& keys, bool wait) override { target->sendKeys(keys, wait); }
-        desktop::Desktop* target = nullptr;
-    } starter;
+    output::testing::DesktopSwitch starter{fakeStarter};
     int saves = 0;
     std::string finishedText;
     MaximizerWriter writer{
@@ -245,7 +237,7 @@ public:
         tables.writtenIds,
         settings,
         classes,
-        (starter.target = &fakeStarter, starter),
+        starter,
         nav,
         [this] {
             log->push_back("save written IDs");
