@@ -256,23 +256,23 @@ Registry Registry::parse(std::string_view text) {
                 list.pop_back();
                 list.append(trimBlanks(lines[++i]));
             }
-            std::string_view spec = std::string_view(list).substr(3);
+            std::string_view typed = std::string_view(list).substr(3);
             uint32_t valueType = type::kBinary;
-            if (spec.front() == '(') {
-                const std::size_t close = spec.find(')');
+            if (typed.front() == '(') {
+                const std::size_t close = typed.find(')');
                 const std::optional<uint32_t> t = close == std::string_view::npos
                                                       ? std::nullopt
-                                                      : parseHex(spec.substr(1, close - 1), 8);
+                                                      : parseHex(typed.substr(1, close - 1), 8);
                 if (!t) {
                     continue;
                 }
                 valueType = *t;
-                spec.remove_prefix(close + 1);
+                typed.remove_prefix(close + 1);
             }
-            if (spec.empty() || spec.front() != ':') {
+            if (typed.empty() || typed.front() != ':') {
                 continue;
             }
-            if (std::optional<std::string> bytes = parseHexBytes(spec.substr(1))) {
+            if (std::optional<std::string> bytes = parseHexBytes(typed.substr(1))) {
                 current->setValue(name, Value{valueType, std::move(*bytes)});
             }
         }

@@ -6,7 +6,7 @@ import { holidayRecords } from './holidays.mjs';
 import { astronomyRecords } from './astro.mjs';
 import { curatedRecords } from './curated.mjs';
 import { NOTE_ID, NOTE_KEY, MAX_ID } from './registry.mjs';
-import { needsSpecial, fitsAnsi } from './special.mjs';
+import { needsSpecial, fitsAnsi } from './ansi_text.mjs';
 import { formatDump } from './dump.mjs';
 import { ZONES } from './timezones.mjs';
 

@@ -5,7 +5,7 @@ import Holidays from 'date-holidays';
 import {
   COUNTRY, SID, NO_TOPIC, ALL_REGIONS, HOLIDAY_COUNTRIES, holidayBits,
 } from './catalogue.mjs';
-import { plainQuotes } from './special.mjs';
+import { plainQuotes } from './ansi_text.mjs';
 
 const TYPES = ['public', 'bank'];
 const DAY = 86400_000;

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import Holidays from 'date-holidays';
 import { loadJson, DEFAULT_OVERLAY } from '../src/generate.mjs';
 import { HOLIDAY_COUNTRIES } from '../src/catalogue.mjs';
-import { plainQuotes } from '../src/special.mjs';
+import { plainQuotes } from '../src/ansi_text.mjs';
 
 const overlay = loadJson(DEFAULT_OVERLAY);
 

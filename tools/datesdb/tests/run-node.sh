@@ -23,4 +23,4 @@ if [[ $1 == --install ]]; then
 fi
 # ASan/UBSan settings of the C++ suite mean nothing to node.
 unset ASAN_OPTIONS UBSAN_OPTIONS
-exec node --test --test-reporter=spec "$1"
+exec node --test --test-reporter=tap "$1"

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { needsSpecial, fitsAnsi, plainQuotes } from '../src/special.mjs';
+import { needsSpecial, fitsAnsi, plainQuotes } from '../src/ansi_text.mjs';
 import { committed } from './helpers.mjs';
 
 test('Special follows the Psion 3 translation table exactly, case by case', () => {
