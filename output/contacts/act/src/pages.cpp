@@ -1,6 +1,8 @@
 #include "dw/act/pages.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "dw/act/act.h"
 #include "dw/contacts/dde_conversations.h"
@@ -23,6 +25,39 @@ void setDialogWindow(forms::Form& f, const char* caption, int width) {
     f.setBorderStyle(3); // fixed dialog
     f.setShowInTaskbar(false);
     f.move(0, 0, width, 2745);
+}
+
+// The body both dialogs share: the explanation above a frame of three options, the first
+// one chosen.
+void layoutChoice(forms::Label& info, const char* infoText, forms::Frame& frame,
+                  const char* frameCaption,
+                  const std::array<std::pair<forms::OptionButton*, const char*>, 3>& options) {
+    info.move(120, 60, 3015, 855);
+    info.setWordWrap(true);
+    info.setCaption(infoText);
+    frame.setCaption(frameCaption);
+    frame.move(120, 900, 3015, 975);
+    int top = 240;
+    for (const auto& [option, caption] : options) {
+        option->move(120, top, 2775, 225);
+        option->setCaption(caption);
+        top += 240;
+    }
+    options.front().first->setValue(true);
+}
+
+// Cancel and the close box both ask whether to quit; the dialog stays on No.
+void cancelAsksToQuit(forms::Form& dialog, forms::CommandButton& cancel,
+                      shell::Navigation& navigation) {
+    dialog.onQueryUnload = [&navigation](bool& stay, int mode) {
+        if (mode == forms::vbFormControlMenu) {
+            stay = true;
+            navigation.Bmm_CancelProgram();
+        }
+    };
+    cancel.onClick = [&navigation] {
+        navigation.Bmm_CancelProgram();
+    };
 }
 
 void placeButtons(forms::CommandButton& back, forms::CommandButton& cancel,
@@ -130,32 +165,14 @@ FrmDatabase::FrmDatabase(forms::Application& app, ActWriter& writer, shell::Navi
       cmdCancel(add<forms::CommandButton>("cmdCancel")),
       cmdNext(add<forms::CommandButton>("cmdNext")) {
     setDialogWindow(*this, "Choose a Database", 3300);
-    txtInfo.move(120, 60, 3015, 855);
-    txtInfo.setWordWrap(true);
-    txtInfo.setCaption(kDatabaseInfo);
-    fraOption.setCaption(" Choose an option ");
-    fraOption.move(120, 900, 3015, 975);
-    optCurrent.move(120, 240, 2775, 225);
-    optCurrent.setCaption("Use c&urrent database");
-    optAnother.move(120, 480, 2775, 225);
-    optAnother.setCaption("Use &another database");
-    optNew.move(120, 720, 2775, 225);
-    optNew.setCaption("Create a n&ew database using Act!");
-    optCurrent.setValue(true);
+    layoutChoice(txtInfo, kDatabaseInfo, fraOption, " Choose an option ",
+                 {{{&optCurrent, "Use c&urrent database"},
+                   {&optAnother, "Use &another database"},
+                   {&optNew, "Create a n&ew database using Act!"}}});
     placeButtons(cmdBack, cmdCancel, cmdNext);
     cmdBack.setEnabled(false);
     cmdNext.setDefault(true);
-
-    // Closing the dialog from its close box is Cancel; it stays on No.
-    onQueryUnload = [&navigation](bool& cancel, int mode) {
-        if (mode == forms::vbFormControlMenu) {
-            cancel = true;
-            navigation.Bmm_CancelProgram();
-        }
-    };
-    cmdCancel.onClick = [&navigation] {
-        navigation.Bmm_CancelProgram();
-    };
+    cancelAsksToQuit(*this, cmdCancel, navigation);
     cmdNext.onClick = [&writer] {
         writer.Bact_DatabaseNext();
     };
@@ -171,30 +188,13 @@ FrmRecord::FrmRecord(forms::Application& app, ActWriter& writer, shell::Navigati
       cmdCancel(add<forms::CommandButton>("cmdCancel")),
       cmdNext(add<forms::CommandButton>("cmdNext")) {
     setDialogWindow(*this, "Choose a Contact", 3315);
-    lblInfo.move(120, 60, 3015, 855);
-    lblInfo.setWordWrap(true);
-    lblInfo.setCaption(kRecordInfo);
-    fraOption.setCaption(" Choose an Option ");
-    fraOption.move(120, 900, 3015, 975);
-    optMyRecord.move(120, 240, 2775, 225);
-    optMyRecord.setCaption("'&My Record' (recommended)");
-    optCurrent.move(120, 480, 2775, 225);
-    optCurrent.setCaption("&Use the current contact");
-    optNewRecord.move(120, 720, 2775, 225);
-    optNewRecord.setCaption("Create a &new private contact");
-    optMyRecord.setValue(true);
+    layoutChoice(lblInfo, kRecordInfo, fraOption, " Choose an Option ",
+                 {{{&optMyRecord, "'&My Record' (recommended)"},
+                   {&optCurrent, "&Use the current contact"},
+                   {&optNewRecord, "Create a &new private contact"}}});
     placeButtons(cmdBack, cmdCancel, cmdNext);
     cmdNext.setDefault(true);
-
-    onQueryUnload = [&navigation](bool& cancel, int mode) {
-        if (mode == forms::vbFormControlMenu) {
-            cancel = true;
-            navigation.Bmm_CancelProgram();
-        }
-    };
-    cmdCancel.onClick = [&navigation] {
-        navigation.Bmm_CancelProgram();
-    };
+    cancelAsksToQuit(*this, cmdCancel, navigation);
     cmdBack.onClick = [&writer] {
         writer.recordBack();
     };
