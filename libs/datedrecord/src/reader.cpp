@@ -93,7 +93,9 @@ const char* diagnosticText(Failure failure) {
     return "";
 }
 
-ReadResult read(ByteSource& source, const RecordHandler& handler) {
+namespace {
+
+ReadResult readUntilStopped(ByteSource& source, const StoppingHandler& handler) {
     ReadResult result;
     Record record;
     for (;;) {
@@ -127,9 +129,35 @@ ReadResult read(ByteSource& source, const RecordHandler& handler) {
             result.failures.push_back(Failure::Date);
             return result;
         }
-        handler(record);
         ++result.records;
+        if (!handler(record)) {
+            result.stopped = true;
+            return result;
+        }
     }
+}
+
+StoppingHandler always(const RecordHandler& handler) {
+    return [&handler](const Record& r) {
+        handler(r);
+        return true;
+    };
+}
+
+std::FILE* openForReading(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    struct stat st {};
+    if (f != nullptr && (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
+        std::fclose(f);
+        f = nullptr;
+    }
+    return f;
+}
+
+} // namespace
+
+ReadResult read(ByteSource& source, const RecordHandler& handler) {
+    return readUntilStopped(source, always(handler));
 }
 
 ReadResult readBytes(std::span<const std::byte> bytes, const RecordHandler& handler) {
@@ -137,20 +165,19 @@ ReadResult readBytes(std::span<const std::byte> bytes, const RecordHandler& hand
     return read(source, handler);
 }
 
-ReadResult readFile(const std::string& path, const RecordHandler& handler) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    struct stat st {};
-    if (f != nullptr && (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
-        std::fclose(f);
-        f = nullptr;
-    }
+ReadResult readFileWhile(const std::string& path, const StoppingHandler& handler) {
+    std::FILE* f = openForReading(path);
     if (f == nullptr) {
         ReadResult result;
         result.failures.push_back(Failure::CannotOpen);
         return result;
     }
     FileSource source(f);
-    return read(source, handler);
+    return readUntilStopped(source, handler);
+}
+
+ReadResult readFile(const std::string& path, const RecordHandler& handler) {
+    return readFileWhile(path, always(handler));
 }
 
 } // namespace dw::datedrecord

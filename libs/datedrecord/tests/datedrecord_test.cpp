@@ -238,6 +238,22 @@ TEST_F(FileTest, RoundTripsThroughAFile) {
     EXPECT_EQ(fs::file_size(p), 3 * kFixedSize + 14 + 1 + 13 + 29 + 0 + 1);
 }
 
+TEST_F(FileTest, AHandlerCanStopTheReading) {
+    // Then cut inside the third record: stopping at the second never reaches the damage.
+    const std::string p = path("DateFile.vlm");
+    writeFile(p, std::vector<Record>{kNewYear, kEaster, kEmptyTitle});
+    fs::resize_file(p, fs::file_size(p) - 3);
+    std::vector<Record> got;
+    const ReadResult r = readFileWhile(p, [&](const Record& rec) {
+        got.push_back(rec);
+        return got.size() < 2;
+    });
+    EXPECT_EQ(got, (std::vector<Record>{kNewYear, kEaster}));
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.records, 2);
+}
+
 TEST_F(FileTest, ASecondShorterBatchLeavesNoTraceOfTheFirst) {
     const std::string p = path("DateFile.vlm");
     writeFile(p, std::vector<Record>{kEaster, kEaster, kEaster});

@@ -41,9 +41,6 @@ const char* statusOf(datedrecord::Failure failure) {
     return "";
 }
 
-// Thrown from the record handler to end the reading after a refused entry.
-struct StopReading {};
-
 // One call's connection, file and section, each closed once.
 class Session {
 public:
@@ -194,14 +191,9 @@ bool Session::add(const datedrecord::Record& record, uint8_t hour) {
 
 void Session::addRecords(const char* recordFile, int32_t displayHour) {
     const auto hour = static_cast<uint8_t>(displayHour);
-    datedrecord::ReadResult result;
-    try {
-        result = datedrecord::readFile(text(recordFile), [&](const datedrecord::Record& r) {
-            if (!add(r, hour)) {
-                throw StopReading{};
-            }
-        });
-    } catch (const StopReading&) {
+    const datedrecord::ReadResult result = datedrecord::readFileWhile(
+        text(recordFile), [&](const datedrecord::Record& r) { return add(r, hour); });
+    if (result.stopped) {
         return; // the refused entry's status stands; the rest of the file is not read
     }
     for (datedrecord::Failure f : result.failures) {

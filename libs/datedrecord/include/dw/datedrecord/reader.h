@@ -38,6 +38,9 @@ struct ReadResult {
     std::string shortMemoTitle;
     int shortMemoLength = 0;
 
+    /// The handler asked to stop; what follows in the file was not read.
+    bool stopped = false;
+
     bool ok() const { return failures.empty(); }
     bool opened() const { return failures.empty() || failures.front() != Failure::CannotOpen; }
     /// Whether a summary follows the failures: after any failure except CannotOpen.
@@ -48,6 +51,8 @@ struct ReadResult {
 
 /// Receives each complete record. The record is only valid during the call.
 using RecordHandler = std::function<void(const Record&)>;
+/// The same, answering whether to go on: false stops the reading after this record.
+using StoppingHandler = std::function<bool(const Record&)>;
 
 /// Where the reader's bytes come from; a test can inject a failing one.
 class ByteSource {
@@ -67,5 +72,7 @@ ReadResult readBytes(std::span<const std::byte> bytes, const RecordHandler& hand
 /// Opens the file at `path` (bytes as given, no conversion) and reads it. A missing file,
 /// a directory or a file without read permission gives Failure::CannotOpen.
 ReadResult readFile(const std::string& path, const RecordHandler& handler);
+/// Like readFile, until the handler answers false; the result then says `stopped`.
+ReadResult readFileWhile(const std::string& path, const StoppingHandler& handler);
 
 } // namespace dw::datedrecord
